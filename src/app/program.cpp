@@ -1,0 +1,180 @@
+#include "app/program.hpp"
+
+#include <array>
+#include <cstdio>
+
+#include "screen/runtime_error.hpp"
+
+namespace app {
+namespace {
+
+constexpr std::string_view line_break = "\r\n";
+constexpr std::string_view module_name = "PENTRAIL";
+constexpr std::string_view prompt = "Hit any key to return to system";
+
+struct Message {
+    std::uint16_t code;
+    std::string_view text;
+};
+constexpr Message messages[] = {{screen::illegal_function_call, "Illegal function call"}};
+
+std::string_view message_of(std::uint16_t code) {
+    for (const Message& message : messages) {
+        if (message.code == code) {
+            return message.text;
+        }
+    }
+    return "Unprintable error";
+}
+
+// Two groups of four hexadecimal digits that name the failing call: its line and column in the
+// program's source, the same in every run.
+std::array<char, 10> address_of(std::source_location caller) {
+    std::array<char, 10> address{};
+    std::snprintf(address.data(), address.size(), "%04X:%04X", caller.line() & 0xFFFFu,
+                  caller.column() & 0xFFFFu);
+    return address;
+}
+
+// The busy pause before the wait for a key: 200 passes of a 1000-step countdown.
+void pause() {
+    for (int pass = 0; pass < 200; ++pass) {
+        volatile int countdown = 1000;
+        while (countdown > 0) {
+            countdown = countdown - 1;
+        }
+    }
+}
+
+}  // namespace
+
+struct Program::KeyRow {
+    text::TextString key;
+    Action action;
+    Direction direction = Direction::up;
+    std::int16_t colour = 0;
+};
+
+const std::array<Program::KeyRow, 21> Program::key_table = {{
+    {text::TextString{" "}, Action::clear},
+    {text::TextString{"W"}, Action::move, Direction::up},
+    {text::TextString{"S"}, Action::move, Direction::down},
+    {text::TextString{"A"}, Action::move, Direction::left},
+    {text::TextString{"D"}, Action::move, Direction::right},
+    {text::TextString{"Q"}, Action::quit},
+    {text::TextString{"0"}, Action::colour, Direction::up, 0},
+    {text::TextString{"1"}, Action::colour, Direction::up, 1},
+    {text::TextString{"2"}, Action::colour, Direction::up, 2},
+    {text::TextString{"3"}, Action::colour, Direction::up, 3},
+    {text::TextString{"4"}, Action::colour, Direction::up, 4},
+    {text::TextString{"5"}, Action::colour, Direction::up, 5},
+    {text::TextString{"6"}, Action::colour, Direction::up, 6},
+    {text::TextString{"7"}, Action::colour, Direction::up, 7},
+    {text::TextString{"8"}, Action::colour, Direction::up, 8},
+    {text::TextString{"9"}, Action::colour, Direction::up, 9},
+    {text::TextString{"Y"}, Action::colour, Direction::up, 10},
+    {text::TextString{"U"}, Action::colour, Direction::up, 11},
+    {text::TextString{"I"}, Action::colour, Direction::up, 12},
+    {text::TextString{"O"}, Action::colour, Direction::up, 13},
+    {text::TextString{"P"}, Action::colour, Direction::up, 14},
+}};
+
+Program::Program(pc::Machine& machine)
+    : machine_(machine),
+      screen_(machine.video),
+      keyboard_(machine.keyboard, machine.dos),
+      saved_break_checking_(machine.dos.break_checking()) {
+    machine_.dos.set_break_checking(false);
+}
+
+void Program::run() {
+    try {
+        start_up();
+        main_loop();
+    } catch (const screen::RuntimeError& error) {
+        raise_error(error.code, error.caller);
+    } catch (const keyboard::InputEnded&) {
+        end_program();
+    }
+}
+
+void Program::start_up() {
+    screen_.clear_screen();
+    const screen::Argument graphics_mode[] = {1};
+    screen_.set_screen_mode(graphics_mode);
+    sentinel_a_ = 0;
+    sentinel_b_ = 1;
+}
+
+void Program::main_loop() {
+    while (sentinel_b_ != sentinel_a_) {
+        key_text_ = keyboard::to_upper(keyboard_.poll_key());
+        for (const KeyRow& row : key_table) {
+            if (key_text_ == row.key) {
+                run_key(row);
+            }
+        }
+    }
+    end_program();
+}
+
+void Program::run_key(const KeyRow& row) {
+    switch (row.action) {
+        case Action::clear:
+            return screen_.clear_screen();
+        case Action::move:
+            return pen_keys_.move(screen_, row.direction);
+        case Action::quit:
+            screen_.clear_screen();
+            end_program();
+        case Action::colour: {
+            const screen::Argument background[] = {row.colour};
+            return screen_.set_colour(background);
+        }
+    }
+}
+
+void Program::end_program() {
+    pending_error_ = 0;
+    run_exit_steps();
+}
+
+void Program::raise_error(std::uint16_t code, std::source_location caller) {
+    pending_error_ = code;
+    write(line_break);
+    write(message_of(code));
+    write(" in ");
+    write("module ");
+    write(module_name);
+    write(" at address ");
+    write(address_of(caller).data());
+    write(line_break);
+    run_exit_steps();
+}
+
+void Program::run_exit_steps() {
+    if (pending_error_ != 0 && !keyboard_.input_redirected() && !keyboard_.output_redirected()) {
+        prompt_for_key();
+    }
+    if (screen_.is_used()) {
+        screen_.restore_start_screen();
+    }
+    machine_.dos.set_break_checking(saved_break_checking_);
+    machine_.dos.end_process(0);
+}
+
+void Program::prompt_for_key() {
+    write(line_break);
+    write(prompt);
+    pause();
+    machine_.dos.flush_and_wait_for_key();
+    write(line_break);
+}
+
+void Program::write(std::string_view text) {
+    for (const char c : text) {
+        machine_.dos.write_console(static_cast<std::uint8_t>(c));
+    }
+}
+
+}  // namespace app

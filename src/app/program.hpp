@@ -1,0 +1,54 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <source_location>
+#include <string_view>
+
+#include "app/pen_keys.hpp"
+#include "keyboard/keyboard.hpp"
+#include "pc/machine.hpp"
+#include "screen/screen.hpp"
+#include "text/text_string.hpp"
+
+namespace app {
+
+// The drawing program as a process: it borrows the console, polls the keyboard for ever and
+// turns each key of its key table into a cleared picture, a pen move, a background colour or
+// its end. Every end runs the exit steps once and has exit status 0.
+class Program {
+  public:
+    // Takes over the console: the screen records the console's screen, the console test is made,
+    // and the break checking is saved and switched off.
+    explicit Program(pc::Machine& machine);
+
+    [[noreturn]] void run();
+
+  private:
+    enum class Action : std::uint8_t { clear, move, quit, colour };
+    struct KeyRow;
+    // The keys, in the order in which every pass compares them.
+    static const std::array<KeyRow, 21> key_table;
+
+    void start_up();
+    [[noreturn]] void main_loop();
+    void run_key(const KeyRow& row);
+    [[noreturn]] void end_program();
+    [[noreturn]] void raise_error(std::uint16_t code, std::source_location caller);
+    [[noreturn]] void run_exit_steps();
+    void prompt_for_key();
+    void write(std::string_view text);
+
+    pc::Machine& machine_;
+    screen::Screen screen_;
+    keyboard::Keyboard keyboard_;
+    bool saved_break_checking_;
+    std::uint16_t pending_error_ = 0;
+    // The loop runs while its two sentinels differ; nothing changes them after start-up.
+    float sentinel_a_ = 0;
+    float sentinel_b_ = 0;
+    text::TextString key_text_;
+    PenKeys pen_keys_;
+};
+
+}  // namespace app
