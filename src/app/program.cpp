@@ -95,6 +95,8 @@ void Program::run() {
         raise_error(error.code, error.caller);
     } catch (const keyboard::InputEnded&) {
         end_program();
+    } catch (const pc::EndRequested&) {
+        end_program();
     }
 }
 

@@ -1,0 +1,218 @@
+#include "host/console/terminal_keys.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace std::string_view_literals;
+using Words = std::vector<std::uint16_t>;
+
+struct Case {
+    const char* name;
+    std::string_view bytes;
+    Words keystrokes;
+};
+
+// Feeds `bytes` and collects the keystroke words they give.
+Words feed(host::TerminalKeyDecoder& decoder, std::string_view bytes) {
+    Words words;
+    for (const char c : bytes) {
+        if (const auto keystroke = decoder.feed(static_cast<std::uint8_t>(c))) {
+            words.push_back(keystroke->word);
+        }
+    }
+    return words;
+}
+
+// Ends a burst of input as the caller does: waits only while the decoder says so.
+void time_out_if_waiting(host::TerminalKeyDecoder& decoder, Words& words) {
+    if (!decoder.is_waiting()) {
+        return;
+    }
+    if (const auto keystroke = decoder.time_out()) {
+        words.push_back(keystroke->word);
+    }
+}
+
+// Decodes each case's bytes whole and split into two chunks at every position, then checks that
+// the decoder is left ready for the next key.
+void expect_decodes(std::span<const Case> cases) {
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        for (std::size_t split = 0; split < row.bytes.size(); ++split) {
+            SCOPED_TRACE(testing::Message() << "split after " << split << " bytes");
+            host::TerminalKeyDecoder decoder;
+            Words words = feed(decoder, row.bytes.substr(0, split));
+            const Words rest = feed(decoder, row.bytes.substr(split));
+            words.insert(words.end(), rest.begin(), rest.end());
+            time_out_if_waiting(decoder, words);
+            EXPECT_EQ(words, row.keystrokes);
+            EXPECT_FALSE(decoder.is_waiting());
+            EXPECT_EQ(feed(decoder, "a"), Words{0x1E61});
+        }
+    }
+}
+
+TEST(TerminalKeyDecoder, DecodesAsciiWithTheScanCodeOfItsKey) {
+    const Case cases[] = {
+        {"letter", "w", {0x1177}},
+        {"shifted letter", "W", {0x1157}},
+        {"shifted digit", "!", {0x0221}},
+        {"space", " ", {0x3920}},
+        {"digit zero", "0", {0x0B30}},
+        {"punctuation", "/?`~", {0x352F, 0x353F, 0x2960, 0x297E}},
+        {"Ctrl+C", "\x03", {0x2E03}},
+        {"Ctrl+W", "\x17", {0x1117}},
+        {"Tab", "\t", {0x0F09}},
+        {"Enter", "\r", {0x1C0D}},
+        {"Ctrl+Enter", "\n", {0x1C0A}},
+        {"Backspace as DEL", "\x7F", {0x0E08}},
+        {"Backspace as BS", "\b", {0x0E08}},
+        {"Ctrl+2", "\0"sv, {0x0300}},
+        {"Ctrl+\\ Ctrl+] Ctrl+6 Ctrl+-", "\x1C\x1D\x1E\x1F", {0x2B1C, 0x1B1D, 0x071E, 0x0C1F}},
+        {"lone Esc after the time-out", "\x1B", {0x011B}},
+    };
+    expect_decodes(cases);
+}
+
+TEST(TerminalKeyDecoder, DecodesUtf8IntoTheCodePage) {
+    const Case cases[] = {
+        {"e acute", "\xC3\xA9", {0x0082}},
+        {"three-byte character", "\xE2\x96\x91", {0x00B0}},
+        {"character outside the code page", "\xE2\x82\xAC", {}},
+        {"four-byte character outside the code page", "\xF0\x9F\x98\x80", {}},
+        {"stray continuation byte", "\xA9", {}},
+        {"byte that is never UTF-8", "\xFF", {}},
+        {"overlong form of e acute", "\xE0\x83\xA9", {}},
+        {"overlong form of a control character", "\xC0\x8D", {}},
+        {"truncated character then a letter", "\xC3w", {0x1177}},
+        {"truncated character at the time-out", "\xE2\x96", {}},
+    };
+    expect_decodes(cases);
+}
+
+TEST(TerminalKeyDecoder, DecodesEscAsTheAltPrefix) {
+    const Case cases[] = {
+        {"Alt+w", "\x1Bw", {0x1100}},
+        {"Alt with Shift", "\x1BW", {0x1100}},
+        {"Alt+1",
+         "\x1B"
+         "1",
+         {0x7800}},
+        {"Alt+-", "\x1B-", {0x8200}},
+        {"Alt+=", "\x1B=", {0x8300}},
+        {"Alt+Enter", "\x1B\r", {0x1C00}},
+        {"Alt+Backspace", "\x1B\x7F", {0x0E00}},
+        {"Alt+Tab", "\x1B\t", {0xA500}},
+        {"Alt+Ctrl+letter takes Alt", "\x1B\x17", {0x1100}},
+        {"Alt+Esc", "\x1B\x1B", {0x0100}},
+        {"Alt before a cursor key sequence", "\x1B\x1B[A", {0x9800}},
+        {"Alt with a character beyond ASCII", "\x1B\xC3\xA9", {}},
+        {"Esc Esc before a letter drops the pair", "\x1B\x1Bw", {0x1177}},
+        {"two Alt keys",
+         "\x1Bw\x1B"
+         "1",
+         {0x1100, 0x7800}},
+    };
+    expect_decodes(cases);
+}
+
+TEST(TerminalKeyDecoder, DecodesCursorBlockSequences) {
+    const Case cases[] = {
+        {"Up", "\x1B[A", {0x48E0}},
+        {"Up in application mode", "\x1BOA", {0x48E0}},
+        {"Shift+Right", "\x1B[1;2C", {0x4DE0}},
+        {"Alt+Left", "\x1B[1;3D", {0x9B00}},
+        {"Ctrl+Up", "\x1B[1;5A", {0x8DE0}},
+        {"Ctrl+Down", "\x1B[1;5B", {0x91E0}},
+        {"Alt takes precedence over Ctrl", "\x1B[1;7A", {0x9800}},
+        {"Home", "\x1B[H", {0x47E0}},
+        {"End in application mode", "\x1BOF", {0x4FE0}},
+        {"Home as 1~ and 7~", "\x1B[1~\x1B[7~", {0x47E0, 0x47E0}},
+        {"End as 4~ and 8~", "\x1B[4~\x1B[8~", {0x4FE0, 0x4FE0}},
+        {"Ctrl+End", "\x1B[1;5F", {0x75E0}},
+        {"Insert", "\x1B[2~", {0x52E0}},
+        {"Ctrl+Delete", "\x1B[3;5~", {0x93E0}},
+        {"Page Up", "\x1B[5~", {0x49E0}},
+        {"Alt+Page Down", "\x1B[6;3~", {0xA100}},
+        {"Shift+Tab", "\x1B[Z", {0x0F00}},
+    };
+    expect_decodes(cases);
+}
+
+TEST(TerminalKeyDecoder, DecodesFunctionKeySequences) {
+    const Case cases[] = {
+        {"F1 in application mode", "\x1BOP", {0x3B00}},
+        {"Shift+F1", "\x1B[1;2P", {0x5400}},
+        {"F1 and F4 as numbers", "\x1B[11~\x1B[14~", {0x3B00, 0x3E00}},
+        {"Shift+F5", "\x1B[15;2~", {0x5800}},
+        {"F6", "\x1B[17~", {0x4000}},
+        {"Ctrl+F10", "\x1B[21;5~", {0x6700}},
+        {"Alt+F3", "\x1B[1;3R", {0x6A00}},
+        {"F11", "\x1B[23~", {0x8500}},
+        {"Ctrl+F11", "\x1B[23;5~", {0x8900}},
+        {"Shift+F12", "\x1B[24;2~", {0x8800}},
+        {"Alt+F12", "\x1B[24;3~", {0x8C00}},
+        {"Linux console F1 and F5", "\x1B[[A\x1B[[E", {0x3B00, 0x3F00}},
+    };
+    expect_decodes(cases);
+}
+
+TEST(TerminalKeyDecoder, DropsBrokenSequencesWhole) {
+    const Case cases[] = {
+        {"unknown final byte", "\x1B[1;5X", {}},
+        {"unknown key number", "\x1B[99~", {}},
+        {"unfinished at the time-out", "\x1B[", {}},
+        {"unfinished parameters at the time-out", "\x1B[1;5", {}},
+        {"unfinished Linux console key at the time-out", "\x1B[[", {}},
+        {"Meta modifier", "\x1B[1;9A", {}},
+        {"key number before a letter final", "\x1B[2A", {}},
+        {"too many parameters", "\x1B[1;5;2A", {}},
+        {"a long run of digits", "\x1B[123456789012345678901~", {}},
+        {"private marker", "\x1B[?1;2c", {}},
+        {"sub-parameters", "\x1B[1:2;5A", {}},
+        {"intermediate byte", "\x1B[1 A", {}},
+        {"interrupted by another sequence", "\x1B[1;\x1B[B", {0x50E0}},
+        {"interrupted by a control byte", "\x1B[1;5\r", {0x1C0D}},
+    };
+    expect_decodes(cases);
+}
+
+TEST(TerminalKeyDecoder, NeverMakesAStrayKeyFromTheTailOfASequence) {
+    for (const std::string_view prefix : {"\x1B["sv, "\x1BO"sv, "\x1B[1;5"sv, "\x1B[15;2"sv}) {
+        for (int final_byte = 0x40; final_byte <= 0x7E; ++final_byte) {
+            SCOPED_TRACE(testing::Message() << prefix.substr(1) << static_cast<char>(final_byte));
+            host::TerminalKeyDecoder decoder;
+            std::string bytes{prefix};
+            bytes.push_back(static_cast<char>(final_byte));
+            Words words = feed(decoder, bytes);
+            time_out_if_waiting(decoder, words);
+            EXPECT_LE(words.size(), 1U);
+        }
+    }
+}
+
+TEST(TerminalKeyDecoder, WaitsOnlyWhileSomethingIsPending) {
+    host::TerminalKeyDecoder decoder;
+    EXPECT_FALSE(decoder.is_waiting());
+    EXPECT_FALSE(decoder.time_out().has_value());
+
+    for (const std::string_view pending : {"\x1B"sv, "\x1B\x1B"sv, "\x1B[1;"sv, "\xE2\x96"sv}) {
+        SCOPED_TRACE(pending.size());
+        feed(decoder, pending);
+        EXPECT_TRUE(decoder.is_waiting());
+        decoder.time_out();
+        EXPECT_FALSE(decoder.is_waiting());
+    }
+
+    feed(decoder, "\x1B[A");
+    EXPECT_FALSE(decoder.is_waiting());
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+#include "host/console/console.hpp"
+
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "host/signals.hpp"
+#include "pc/machine.hpp"
+
+namespace host {
+namespace {
+
+// How long the rest of a key's byte sequence may take to arrive after its first byte.
+constexpr int sequence_time_ms = 50;
+constexpr std::uint8_t hidden_cursor_bit = 0x20;
+constexpr int key_line_row = pc::text_rows - 1;
+
+int fd_of(pc::Handle handle) {
+    return handle == pc::Handle::standard_input ? 0 : 1;
+}
+
+std::string cursor_to(int row, int column) {
+    std::array<char, 24> sequence{};
+    std::snprintf(sequence.data(), sequence.size(), "\x1b[%d;%dH", row + 1, column + 1);
+    return sequence.data();
+}
+
+// Waits until the terminal or the wake pipe of the end signals has something to read.
+void wait_for_either(int terminal_fd, int wake_fd) {
+    std::array<pollfd, 2> watched{{{terminal_fd, POLLIN, 0}, {wake_fd, POLLIN, 0}}};
+    ::poll(watched.data(), watched.size(), -1);
+}
+
+}  // namespace
+
+Console::Console(Terminal& terminal, const EndSignals& signals)
+    : terminal_(terminal), signals_(signals) {
+    terminal_.take_over();
+}
+
+pc::DeviceInfo Console::device_information(pc::Handle handle) {
+    const int fd = fd_of(handle);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        return {};
+    }
+    if (::isatty(fd)) {
+        return {pc::DeviceInfo::character_device | pc::DeviceInfo::console_input |
+                pc::DeviceInfo::console_output};
+    }
+    return {S_ISCHR(status.st_mode) ? pc::DeviceInfo::character_device : std::uint16_t{0}};
+}
+
+std::optional<std::uint8_t> Console::read_standard_input() {
+    for (;;) {
+        std::uint8_t byte = 0;
+        const ssize_t count = ::read(0, &byte, 1);
+        if (count == 1) {
+            return byte;
+        }
+        if (count < 0 && errno == EINTR) {
+            if (signals_.is_raised()) {
+                throw pc::EndRequested{};
+            }
+            continue;
+        }
+        return std::nullopt;
+    }
+}
+
+bool Console::break_checking() {
+    return terminal_.is_present() ? terminal_.are_signal_keys_on() : break_checking_;
+}
+
+void Console::set_break_checking(bool on) {
+    break_checking_ = on;
+    terminal_.set_signal_keys(on);
+}
+
+void Console::write_console(std::uint8_t character) {
+    while (::write(1, &character, 1) < 0 && errno == EINTR) {
+    }
+}
+
+void Console::flush_and_wait_for_key() {
+    if (keyboard_) {
+        keyboard_->flush();
+    }
+    terminal_.discard_input();
+    std::array<std::uint8_t, 64> bytes{};
+    while (terminal_.is_present() && !terminal_.is_hung_up() && !signals_.is_raised()) {
+        wait_for_either(terminal_.fd(), signals_.wake_fd());
+        if (terminal_.read_available(bytes) > 0) {
+            // The rest of a key's sequence is part of the same keystroke.
+            terminal_.wait_for_input(sequence_time_ms);
+            terminal_.discard_input();
+            return;
+        }
+    }
+}
+
+void Console::exit_process(std::uint8_t status) {
+    terminal_.give_back();
+    std::exit(status);
+}
+
+void Console::blank(pc::TextArea area) {
+    const auto [top, left] = area.top_left;
+    const auto [bottom, right] = area.bottom_right;
+    const std::string erase = "\x1b[" + std::to_string(right - left + 1) + "X";
+    std::string sequence =
+        "\x1b"
+        "7";  // blanking leaves the cursor where it is
+    for (int row = top; row <= bottom; ++row) {
+        sequence += cursor_to(row, left) + erase;
+    }
+    if (left == 0 && bottom == key_line_row) {
+        // Down to the last text row: the terminal's own rows below it go blank too.
+        sequence += cursor_to(bottom + 1, 0) + "\x1b[J";
+    }
+    terminal_.write(sequence +
+                    "\x1b"
+                    "8");
+}
+
+void Console::move_cursor(pc::TextPosition position) {
+    terminal_.write(cursor_to(position.row, position.column));
+}
+
+void Console::set_cursor_shape(pc::CursorShape shape) {
+    terminal_.write((shape.start_line & hidden_cursor_bit) ? "\x1b[?25l" : "\x1b[?25h");
+}
+
+}  // namespace host

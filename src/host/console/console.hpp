@@ -1,0 +1,45 @@
+#pragma once
+
+#include "host/console/terminal.hpp"
+#include "pc/dos.hpp"
+#include "pc/keyboard_service.hpp"
+#include "pc/video_adapter.hpp"
+
+namespace host {
+
+class EndSignals;
+
+// The operating system's console services on Linux: the standard handles 0 and 1, with the
+// controlling terminal as the console. The terminal's Ctrl+C handling stands in for the break
+// checking; text-mode screen work goes to the terminal device, never into a redirected output.
+class Console : public pc::Dos, public pc::TextScreen {
+  public:
+    Console(Terminal& terminal, const EndSignals& signals);
+
+    // The keyboard whose type-ahead buffer a flush empties, and the source that fills it.
+    void connect(pc::KeyboardService& keyboard) { keyboard_ = &keyboard; }
+
+    // pc::Dos
+    pc::DeviceInfo device_information(pc::Handle handle) override;
+    std::optional<std::uint8_t> read_standard_input() override;
+    bool break_checking() override;
+    void set_break_checking(bool on) override;
+    void write_console(std::uint8_t character) override;
+    void flush_and_wait_for_key() override;
+
+    // pc::TextScreen
+    void blank(pc::TextArea area) override;
+    void move_cursor(pc::TextPosition position) override;
+    void set_cursor_shape(pc::CursorShape shape) override;
+
+  private:
+    void exit_process(std::uint8_t status) override;
+
+    Terminal& terminal_;
+    const EndSignals& signals_;
+    pc::KeyboardService* keyboard_ = nullptr;
+    // The break checking where there is no terminal to hold it.
+    bool break_checking_ = true;
+};
+
+}  // namespace host

@@ -1,0 +1,114 @@
+#include "host/console/terminal.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace host {
+namespace {
+
+constexpr std::string_view show_cursor = "\x1b[?25h";
+
+void write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+}  // namespace
+
+Terminal::Terminal() : fd_(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK)) {
+    if (fd_ >= 0 && ::tcgetattr(fd_, &saved_) != 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+Terminal::~Terminal() {
+    give_back();
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+void Terminal::take_over() {
+    if (!is_present()) {
+        return;
+    }
+    termios modes = saved_;
+    modes.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | IEXTEN));
+    modes.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    is_taken_over_ = ::tcsetattr(fd_, TCSANOW, &modes) == 0;
+}
+
+bool Terminal::are_signal_keys_on() const {
+    termios modes{};
+    return is_present() && ::tcgetattr(fd_, &modes) == 0 && (modes.c_lflag & ISIG) != 0;
+}
+
+void Terminal::set_signal_keys(bool on) {
+    termios modes{};
+    if (!is_present() || ::tcgetattr(fd_, &modes) != 0) {
+        return;
+    }
+    modes.c_lflag = on ? (modes.c_lflag | ISIG) : (modes.c_lflag & static_cast<tcflag_t>(~ISIG));
+    ::tcsetattr(fd_, TCSANOW, &modes);
+}
+
+void Terminal::give_back() const {
+    if (!is_present() || !is_taken_over_) {
+        return;
+    }
+    ::tcsetattr(fd_, TCSANOW, &saved_);
+    write_all(fd_, show_cursor);
+}
+
+void Terminal::write(std::string_view bytes) const {
+    if (is_present()) {
+        write_all(fd_, bytes);
+    }
+}
+
+std::size_t Terminal::read_available(std::span<std::uint8_t> buffer) {
+    if (!is_present() || hung_up_) {
+        return 0;
+    }
+    for (;;) {
+        const ssize_t count = ::read(fd_, buffer.data(), buffer.size());
+        if (count > 0) {
+            return static_cast<std::size_t>(count);
+        }
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        hung_up_ = count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        return 0;
+    }
+}
+
+bool Terminal::wait_for_input(int timeout_ms) const {
+    if (!is_present() || hung_up_) {
+        return false;
+    }
+    pollfd watched{fd_, POLLIN, 0};
+    return ::poll(&watched, 1, timeout_ms) > 0;
+}
+
+void Terminal::discard_input() const {
+    if (is_present()) {
+        ::tcflush(fd_, TCIFLUSH);
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "pc/keystroke.hpp"
+
+namespace host {
+
+// Turns the bytes a terminal in raw mode sends for its keys (ASCII, UTF-8, xterm-style escape
+// sequences, ESC as the Alt prefix) into the keystroke words of a PC with a 101/102-key keyboard.
+// A byte completes at most one keystroke; bytes that make no keystroke are dropped.
+class TerminalKeyDecoder {
+  public:
+    // Takes the next byte from the terminal; the keystroke it completes, if any.
+    std::optional<pc::Keystroke> feed(std::uint8_t byte);
+
+    // Whether the bytes so far may be the start of something longer: the caller then waits a short
+    // time for more and calls `time_out` if none comes.
+    bool is_waiting() const { return stage_ != Stage::ground; }
+
+    // Tells the decoder that no byte followed in time: a pending ESC is the Esc key (ESC ESC is
+    // Alt+Esc), an unfinished sequence or character is dropped.
+    std::optional<pc::Keystroke> time_out();
+
+  private:
+    enum class Stage : std::uint8_t {
+        ground,
+        escape,              // after ESC, or ESC ESC
+        control_sequence,    // after ESC [ or ESC O
+        linux_function_key,  // after ESC [ [, the Linux console's prefix of F1 to F5
+        utf8_character,      // within a multi-byte UTF-8 character
+    };
+
+    // The parameters of a control sequence read so far: ESC [ 15 ; 2 ~ has 15 and 2.
+    struct ControlSequence {
+        // Key sequences carry at most a key number and a modifier.
+        static constexpr std::size_t max_parameters = 2;
+
+        std::array<std::uint16_t, max_parameters> parameters{};  // 0 when absent or empty
+        std::size_t parameter_count = 0;
+        // Set by a private marker, an intermediate byte, a sub-parameter or too many parameters,
+        // none of which a key sequence has.
+        bool is_unsupported = false;
+
+        void add_digit(std::uint8_t digit);
+        void start_next_parameter();
+    };
+
+    // A multi-byte UTF-8 character read so far.
+    struct Utf8Character {
+        char32_t code_point = 0;
+        char32_t minimum = 0;  // the smallest code point that needs this many bytes
+        std::size_t continuation_bytes_left = 0;
+    };
+
+    std::optional<pc::Keystroke> feed_ground(std::uint8_t byte);
+    std::optional<pc::Keystroke> feed_escape(std::uint8_t byte);
+    std::optional<pc::Keystroke> feed_control_sequence(std::uint8_t byte);
+    std::optional<pc::Keystroke> feed_linux_function_key(std::uint8_t byte);
+    std::optional<pc::Keystroke> feed_utf8_character(std::uint8_t byte);
+    std::optional<pc::Keystroke> end_control_sequence(std::uint8_t final_byte);
+    void start_utf8_character(std::uint8_t lead_byte);
+    // Drops what is pending and decodes `byte` as if it came first.
+    std::optional<pc::Keystroke> abandon_and_decode(std::uint8_t byte);
+    void reset();
+
+    Stage stage_ = Stage::ground;
+    bool is_alt_prefixed_ = false;  // ESC ESC: Alt applies to the key that follows
+    ControlSequence sequence_;
+    Utf8Character character_;
+};
+
+}  // namespace host

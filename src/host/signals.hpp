@@ -1,0 +1,21 @@
+#pragma once
+
+namespace host {
+
+// The signals with which another process or the terminal asks the program to end (SIGTERM,
+// SIGHUP, SIGINT, SIGQUIT). Their handlers only note the request and wake the waiting host, so
+// that the program ends through its own exit steps. SIGPIPE is ignored: a closed output is
+// reported by the write that meets it.
+class EndSignals {
+  public:
+    EndSignals();
+    ~EndSignals();
+    EndSignals(const EndSignals&) = delete;
+    EndSignals& operator=(const EndSignals&) = delete;
+
+    bool is_raised() const;
+    // Becomes readable when a signal is raised, for a host that waits with poll.
+    int wake_fd() const;
+};
+
+}  // namespace host
