@@ -110,14 +110,18 @@ void Program::start_up() {
 
 void Program::main_loop() {
     while (sentinel_b_ != sentinel_a_) {
-        key_text_ = keyboard::to_upper(keyboard_.poll_key());
-        for (const KeyRow& row : key_table) {
-            if (key_text_ == row.key) {
-                run_key(row);
-            }
-        }
+        pass();
     }
     end_program();
+}
+
+void Program::pass() {
+    key_text_ = keyboard::to_upper(keyboard_.poll_key());
+    for (const KeyRow& row : key_table) {
+        if (key_text_ == row.key) {
+            run_key(row);
+        }
+    }
 }
 
 void Program::run_key(const KeyRow& row) {

@@ -22,7 +22,13 @@ class Program {
     // and the break checking is saved and switched off.
     explicit Program(pc::Machine& machine);
 
+    // The start-up, then passes of the main loop for ever, until an end.
     [[noreturn]] void run();
+
+    // The loop's start-up: the screen blanked and put into the graphics mode.
+    void start_up();
+    // One pass of the main loop: one key polled, upper-cased and compared with every key.
+    void pass();
 
   private:
     enum class Action : std::uint8_t { clear, move, quit, colour };
@@ -30,7 +36,6 @@ class Program {
     // The keys, in the order in which every pass compares them.
     static const std::array<KeyRow, 21> key_table;
 
-    void start_up();
     [[noreturn]] void main_loop();
     void run_key(const KeyRow& row);
     [[noreturn]] void end_program();
