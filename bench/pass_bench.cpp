@@ -26,7 +26,7 @@ class BenchHost : public pc::Dos, public pc::TextScreen, public pc::KeySource {
     void set_break_checking(bool) override {}
     void write_console(std::uint8_t) override {}
     void flush_and_wait_for_key() override {}
-    void blank(pc::TextArea) override {}
+    void blank(pc::TextArea, int) override {}
     void move_cursor(pc::TextPosition) override {}
     void set_cursor_shape(pc::CursorShape) override {}
     void pump_keys(pc::KeyboardService& keyboard) override {

@@ -5,21 +5,32 @@
 #include "host/console/terminal.hpp"
 #include "host/input.hpp"
 #include "host/signals.hpp"
+#include "host/window/window.hpp"
 #include "pc/machine.hpp"
+
+namespace {
+
+// A window shows the graphics mode as a VGA with a colour monitor does; without one, the
+// machine has only the console's monochrome text screen.
+pc::VideoSetup video_setup(bool has_window) {
+    const pc::Display display = has_window
+                                    ? pc::Display{pc::Adapter::vga, pc::Monitor::colour}
+                                    : pc::Display{pc::Adapter::monochrome, pc::Monitor::monochrome};
+    return {display, has_window ? pc::colour_text_80_mode : pc::monochrome_text_mode,
+            pc::default_cursor_shape, pc::equipment_byte_of(display)};
+}
+
+}  // namespace
 
 int main() {
     host::EndSignals signals;
     host::Terminal terminal;
+    const std::unique_ptr<host::Window> window = host::Window::open();
     host::Console console(terminal, signals);
-    host::Input input(terminal, signals);
-
-    // No display that can show the graphics mode: the console's monochrome text screen.
-    const pc::Display display{pc::Adapter::monochrome, pc::Monitor::monochrome};
-    pc::VideoAdapter video({display, pc::monochrome_text_mode, pc::default_cursor_shape,
-                            pc::equipment_byte_of(display)},
-                           console);
+    pc::VideoAdapter video(video_setup(window != nullptr), console);
+    host::Input input(terminal, signals, window.get(), video);
     pc::KeyboardService keyboard(input);
-    console.connect(keyboard);
+    console.connect(keyboard, input);
     pc::Machine machine{video, keyboard, console};
     app::Program(machine).run();
 }

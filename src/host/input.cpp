@@ -2,63 +2,137 @@
 
 #include <poll.h>
 
+#include <algorithm>
+#include <array>
+
 #include "pc/machine.hpp"
 
 namespace host {
 namespace {
 
 // How long a lone ESC waits for the rest of a sequence before it counts as the Esc key.
-constexpr int escape_timeout_ms = 50;
+constexpr auto escape_timeout = std::chrono::milliseconds(50);
+// How often a driver without an event descriptor is looked at, and how often the window is
+// looked at while redirected input is read.
+constexpr int window_poll_ms = 10;
+constexpr auto window_look_interval = std::chrono::milliseconds(4);
+
+// The sooner of two timeouts, where -1 means none.
+int sooner(int a, int b) {
+    return a < 0 ? b : b < 0 ? a : std::min(a, b);
+}
 
 }  // namespace
 
-Input::Input(Terminal& terminal, const EndSignals& signals)
-    : terminal_(terminal), signals_(signals) {}
+Input::Input(Terminal& terminal, const EndSignals& signals, Window* window,
+             const pc::VideoAdapter& video)
+    : terminal_(terminal), signals_(signals), window_(window), video_(video) {}
 
 void Input::pump_keys(pc::KeyboardService& keyboard) {
     for (;;) {
         stop_if_asked();
-        read_terminal();
-        decode_into(keyboard);
+        take_window_events();
+        take_terminal_keys();
+        time_out_escape();
+        while (!keyboard.is_full()) {
+            const auto keystroke = keys_.pop();
+            if (!keystroke) {
+                break;
+            }
+            keyboard.push(*keystroke);
+        }
         if (!keyboard.is_empty()) {
             return;
         }
-        if (!wait_for_input()) {
-            if (const auto escape = decoder_.time_out()) {
-                keyboard.push(*escape);
-                return;
-            }
+        sleep(-1, true, display_timeout_ms());
+    }
+}
+
+void Input::keep_display_alive() {
+    const Clock::time_point now = Clock::now();
+    if (!window_ || now < next_look_at_window_) {
+        return;
+    }
+    next_look_at_window_ = now + window_look_interval;
+    stop_if_asked();
+    take_window_events();
+    window_->present_if_due(video_);
+}
+
+void Input::wait_until_readable(int fd) {
+    for (;;) {
+        stop_if_asked();
+        take_window_events();
+        if (sleep(fd, false, display_timeout_ms())) {
+            return;
         }
     }
 }
 
 void Input::stop_if_asked() const {
-    if (signals_.is_raised() || terminal_.is_hung_up()) {
+    if (signals_.is_raised() || terminal_.is_hung_up() || (window_ && window_->is_closed())) {
         throw pc::EndRequested{};
     }
 }
 
-void Input::read_terminal() {
-    if (byte_count_ == 0) {
-        first_byte_ = 0;
-        byte_count_ = terminal_.read_available(bytes_);
+void Input::take_window_events() {
+    if (window_) {
+        window_->take_events(keys_);
+        stop_if_asked();
     }
 }
 
-void Input::decode_into(pc::KeyboardService& keyboard) {
-    while (byte_count_ > 0 && !keyboard.is_full()) {
-        const std::uint8_t byte = bytes_[first_byte_++];
-        --byte_count_;
-        if (const auto keystroke = decoder_.feed(byte)) {
-            keyboard.push(*keystroke);
+void Input::take_terminal_keys() {
+    // Each byte makes at most one keystroke, so what is read always fits an empty queue.
+    std::array<std::uint8_t, KeystrokeQueue::capacity> bytes{};
+    if (!keys_.is_empty()) {
+        return;
+    }
+    const std::size_t count = terminal_.read_available(bytes);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (const auto keystroke = decoder_.feed(bytes[i])) {
+            keys_.push(*keystroke);
+        }
+    }
+    if (count > 0) {
+        escape_deadline_ = Clock::now() + escape_timeout;
+    }
+    stop_if_asked();
+}
+
+void Input::time_out_escape() {
+    if (decoder_.is_waiting() && Clock::now() >= escape_deadline_) {
+        if (const auto keystroke = decoder_.time_out()) {
+            keys_.push(*keystroke);
         }
     }
 }
 
-bool Input::wait_for_input() const {
-    const int timeout_ms = decoder_.is_waiting() ? escape_timeout_ms : -1;
-    std::array<pollfd, 2> watched{{{terminal_.fd(), POLLIN, 0}, {signals_.wake_fd(), POLLIN, 0}}};
-    return ::poll(watched.data(), watched.size(), timeout_ms) != 0;
+// Presents what changed when a refresh is due; the time until the next thing to do.
+int Input::display_timeout_ms() {
+    int timeout_ms = -1;
+    if (window_) {
+        timeout_ms = window_->present_if_due(video_);
+        if (window_->event_fd() < 0) {
+            timeout_ms = sooner(timeout_ms, window_poll_ms);
+        }
+    }
+    if (decoder_.is_waiting()) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(escape_deadline_ - Clock::now());
+        timeout_ms = sooner(timeout_ms, static_cast<int>(std::max<long>(0, left.count())));
+    }
+    return timeout_ms;
+}
+
+bool Input::sleep(int extra_fd, bool watch_terminal, int timeout_ms) const {
+    std::array<pollfd, 4> watched{{
+        {extra_fd, POLLIN, 0},
+        {watch_terminal && !terminal_.is_hung_up() ? terminal_.fd() : -1, POLLIN, 0},
+        {signals_.wake_fd(), POLLIN, 0},
+        {window_ ? window_->event_fd() : -1, POLLIN, 0},
+    }};
+    return ::poll(watched.data(), watched.size(), timeout_ms) > 0 && watched[0].revents != 0;
 }
 
 }  // namespace host

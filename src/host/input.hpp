@@ -1,38 +1,55 @@
 #pragma once
 
-#include <array>
-#include <cstddef>
+#include <chrono>
 #include <cstdint>
 
 #include "host/console/terminal.hpp"
 #include "host/console/terminal_keys.hpp"
+#include "host/keystroke_queue.hpp"
 #include "host/signals.hpp"
+#include "host/window/window.hpp"
 #include "pc/keyboard_service.hpp"
+#include "pc/video_adapter.hpp"
 
 namespace host {
 
-// The machine's keyboard: the keys typed into the controlling terminal, decoded into keystrokes.
-// When no key is waiting it sleeps until one comes, so an idle program costs nothing.
+// The machine's keyboard and the heartbeat of its display: keys typed into the window and into
+// the controlling terminal become keystrokes, in the order they came. When no key is waiting it
+// presents what changed and then sleeps until input, a signal or the next refresh that is due,
+// so an idle program costs next to nothing.
 class Input : public pc::KeySource {
   public:
-    Input(Terminal& terminal, const EndSignals& signals);
+    Input(Terminal& terminal, const EndSignals& signals, Window* window,
+          const pc::VideoAdapter& video);
 
     void pump_keys(pc::KeyboardService& keyboard) override;
 
+    // Keeps the window answered and its picture shown while the program reads redirected input:
+    // cheap, it looks at the window only every few milliseconds.
+    void keep_display_alive();
+    // Waits until `fd` can be read, keeping the window alive meanwhile.
+    void wait_until_readable(int fd);
+
   private:
-    void read_terminal();
-    void decode_into(pc::KeyboardService& keyboard);
-    // Sleeps until the terminal or a signal has something; false when an ESC timed out first.
-    bool wait_for_input() const;
+    using Clock = std::chrono::steady_clock;
+
     void stop_if_asked() const;
+    void take_window_events();
+    void take_terminal_keys();
+    void time_out_escape();
+    // Sleeps until the window, the terminal when `watch_terminal`, `extra_fd` or a signal has
+    // something, at most `timeout_ms` (-1: no limit); true when `extra_fd` is readable.
+    bool sleep(int extra_fd, bool watch_terminal, int timeout_ms) const;
+    int display_timeout_ms();
 
     Terminal& terminal_;
     const EndSignals& signals_;
+    Window* window_;
+    const pc::VideoAdapter& video_;
     TerminalKeyDecoder decoder_;
-    // Bytes read from the terminal but not yet decoded, kept while the type-ahead buffer is full.
-    std::array<std::uint8_t, 256> bytes_{};
-    std::size_t first_byte_ = 0;
-    std::size_t byte_count_ = 0;
+    KeystrokeQueue keys_;
+    Clock::time_point escape_deadline_{};
+    Clock::time_point next_look_at_window_{};
 };
 
 }  // namespace host

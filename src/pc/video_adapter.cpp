@@ -51,7 +51,7 @@ void VideoAdapter::set_video_mode(std::uint8_t mode) {
     changed();
     if (!is_graphics_mode()) {
         const auto last_column = static_cast<std::uint8_t>(text_columns() - 1);
-        text_screen_.blank({{0, 0}, {text_rows - 1, last_column}});
+        text_screen_.blank({{0, 0}, {text_rows - 1, last_column}}, text_columns());
         text_screen_.move_cursor(cursor_position_);
         set_cursor_shape(default_cursor_shape);
     }
@@ -75,7 +75,7 @@ void VideoAdapter::blank_window(TextArea area, std::uint8_t fill) {
     if (is_graphics_mode()) {
         fill_cells(area, fill);
     } else {
-        text_screen_.blank(area);
+        text_screen_.blank(area, text_columns());
     }
 }
 

@@ -92,7 +92,8 @@ inline constexpr CursorShape default_cursor_shape{6, 7};
 class TextScreen {
   public:
     virtual ~TextScreen() = default;
-    virtual void blank(TextArea area) = 0;
+    // Blanks `area` of a text screen `columns` wide.
+    virtual void blank(TextArea area, int columns) = 0;
     virtual void move_cursor(TextPosition position) = 0;
     virtual void set_cursor_shape(CursorShape shape) = 0;
 };

@@ -8,7 +8,7 @@ namespace support {
 // A text screen that shows nothing.
 class NoTextScreen : public pc::TextScreen {
   public:
-    void blank(pc::TextArea) override {}
+    void blank(pc::TextArea, int) override {}
     void move_cursor(pc::TextPosition) override {}
     void set_cursor_shape(pc::CursorShape) override {}
 };

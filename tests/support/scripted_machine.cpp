@@ -131,7 +131,7 @@ void Machine::exit_process(std::uint8_t status) {
     throw ProcessEnded{status};
 }
 
-void Machine::blank(pc::TextArea area) {
+void Machine::blank(pc::TextArea area, int) {
     for (int row = area.top_left.row; row <= area.bottom_right.row; ++row) {
         const int first = area.top_left.column;
         const int last = std::min<int>(area.bottom_right.column, text_columns - 1);

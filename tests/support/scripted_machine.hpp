@@ -98,7 +98,7 @@ class Machine : private pc::Dos, private pc::TextScreen, private pc::KeySource {
     void flush_and_wait_for_key() override;
     void exit_process(std::uint8_t status) override;
     // pc::TextScreen
-    void blank(pc::TextArea area) override;
+    void blank(pc::TextArea area, int columns) override;
     void move_cursor(pc::TextPosition position) override { text_cursor_ = position; }
     void set_cursor_shape(pc::CursorShape shape) override { text_cursor_shape_ = shape; }
     // pc::KeySource

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "host/input.hpp"
 #include "host/signals.hpp"
 #include "pc/machine.hpp"
 
@@ -37,10 +38,15 @@ void wait_for_either(int terminal_fd, int wake_fd) {
     ::poll(watched.data(), watched.size(), -1);
 }
 
+bool is_regular_file(int fd) {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
 }  // namespace
 
 Console::Console(Terminal& terminal, const EndSignals& signals)
-    : terminal_(terminal), signals_(signals) {
+    : terminal_(terminal), signals_(signals), is_input_a_file_(is_regular_file(0)) {
     terminal_.take_over();
 }
 
@@ -59,6 +65,12 @@ pc::DeviceInfo Console::device_information(pc::Handle handle) {
 
 std::optional<std::uint8_t> Console::read_standard_input() {
     for (;;) {
+        if (input_) {
+            input_->keep_display_alive();
+            if (!is_input_a_file_) {
+                input_->wait_until_readable(0);
+            }
+        }
         std::uint8_t byte = 0;
         const ssize_t count = ::read(0, &byte, 1);
         if (count == 1) {
@@ -110,17 +122,20 @@ void Console::exit_process(std::uint8_t status) {
     std::exit(status);
 }
 
-void Console::blank(pc::TextArea area) {
+void Console::blank(pc::TextArea area, int columns) {
     const auto [top, left] = area.top_left;
     const auto [bottom, right] = area.bottom_right;
-    const std::string erase = "\x1b[" + std::to_string(right - left + 1) + "X";
+    // Whole rows of the text screen are whole rows of the terminal, however wide it is.
+    const bool is_whole_rows = left == 0 && right == columns - 1;
+    const std::string erase =
+        is_whole_rows ? "\x1b[2K" : "\x1b[" + std::to_string(right - left + 1) + "X";
     std::string sequence =
         "\x1b"
         "7";  // blanking leaves the cursor where it is
     for (int row = top; row <= bottom; ++row) {
         sequence += cursor_to(row, left) + erase;
     }
-    if (left == 0 && bottom == key_line_row) {
+    if (is_whole_rows && bottom == key_line_row) {
         // Down to the last text row: the terminal's own rows below it go blank too.
         sequence += cursor_to(bottom + 1, 0) + "\x1b[J";
     }

@@ -8,6 +8,7 @@
 namespace host {
 
 class EndSignals;
+class Input;
 
 // The operating system's console services on Linux: the standard handles 0 and 1, with the
 // controlling terminal as the console. The terminal's Ctrl+C handling stands in for the break
@@ -16,8 +17,12 @@ class Console : public pc::Dos, public pc::TextScreen {
   public:
     Console(Terminal& terminal, const EndSignals& signals);
 
-    // The keyboard whose type-ahead buffer a flush empties, and the source that fills it.
-    void connect(pc::KeyboardService& keyboard) { keyboard_ = &keyboard; }
+    // The keyboard whose type-ahead buffer a flush empties, and the input that keeps the
+    // display alive while redirected input is read.
+    void connect(pc::KeyboardService& keyboard, Input& input) {
+        keyboard_ = &keyboard;
+        input_ = &input;
+    }
 
     // pc::Dos
     pc::DeviceInfo device_information(pc::Handle handle) override;
@@ -28,7 +33,7 @@ class Console : public pc::Dos, public pc::TextScreen {
     void flush_and_wait_for_key() override;
 
     // pc::TextScreen
-    void blank(pc::TextArea area) override;
+    void blank(pc::TextArea area, int columns) override;
     void move_cursor(pc::TextPosition position) override;
     void set_cursor_shape(pc::CursorShape shape) override;
 
@@ -38,6 +43,9 @@ class Console : public pc::Dos, public pc::TextScreen {
     Terminal& terminal_;
     const EndSignals& signals_;
     pc::KeyboardService* keyboard_ = nullptr;
+    Input* input_ = nullptr;
+    // A regular file never makes a read wait.
+    bool is_input_a_file_;
     // The break checking where there is no terminal to hold it.
     bool break_checking_ = true;
 };

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+
+#include "pc/keystroke.hpp"
+
+namespace host {
+
+// Keystrokes that the host has taken from its devices, in the order they came, until the
+// type-ahead buffer has room for them. When it is full, the newest keystroke is dropped.
+class KeystrokeQueue {
+  public:
+    static constexpr std::size_t capacity = 64;
+
+    void push(pc::Keystroke keystroke) {
+        if (count_ < capacity) {
+            keystrokes_[(first_ + count_++) % capacity] = keystroke;
+        }
+    }
+    std::optional<pc::Keystroke> pop() {
+        if (count_ == 0) {
+            return std::nullopt;
+        }
+        const pc::Keystroke oldest = keystrokes_[first_];
+        first_ = (first_ + 1) % capacity;
+        --count_;
+        return oldest;
+    }
+    bool is_empty() const { return count_ == 0; }
+
+  private:
+    std::array<pc::Keystroke, capacity> keystrokes_{};
+    std::size_t first_ = 0;
+    std::size_t count_ = 0;
+};
+
+}  // namespace host
