@@ -1,40 +1,15 @@
 #include "app/program.hpp"
 
 #include <array>
-#include <cstdio>
 
+#include "app/error_report.hpp"
 #include "screen/runtime_error.hpp"
 
 namespace app {
 namespace {
 
 constexpr std::string_view line_break = "\r\n";
-constexpr std::string_view module_name = "PENTRAIL";
 constexpr std::string_view prompt = "Hit any key to return to system";
-
-struct Message {
-    std::uint16_t code;
-    std::string_view text;
-};
-constexpr Message messages[] = {{screen::illegal_function_call, "Illegal function call"}};
-
-std::string_view message_of(std::uint16_t code) {
-    for (const Message& message : messages) {
-        if (message.code == code) {
-            return message.text;
-        }
-    }
-    return "Unprintable error";
-}
-
-// Two groups of four hexadecimal digits that name the failing call: its line and column in the
-// program's source, the same in every run.
-std::array<char, 10> address_of(std::source_location caller) {
-    std::array<char, 10> address{};
-    std::snprintf(address.data(), address.size(), "%04X:%04X", caller.line() & 0xFFFFu,
-                  caller.column() & 0xFFFFu);
-    return address;
-}
 
 // The busy pause before the wait for a key: 200 passes of a 1000-step countdown.
 void pause() {
@@ -147,14 +122,7 @@ void Program::end_program() {
 
 void Program::raise_error(std::uint16_t code, std::source_location caller) {
     pending_error_ = code;
-    write(line_break);
-    write(message_of(code));
-    write(" in ");
-    write("module ");
-    write(module_name);
-    write(" at address ");
-    write(address_of(caller).data());
-    write(line_break);
+    write(error_report(code, caller));
     run_exit_steps();
 }
 

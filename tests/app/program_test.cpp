@@ -167,6 +167,16 @@ struct EndScenario {
     const char* name;
     bool input_redirected;
     std::string keys_or_input;
+
+    // The keys typed one at a time, or the bytes of redirected input.
+    void feed(scripted::Machine::Setup& setup) const {
+        setup.input_redirected = input_redirected;
+        if (input_redirected) {
+            setup.redirected_input = keys_or_input;
+        } else {
+            setup.key_batches = one_at_a_time(typed(keys_or_input));
+        }
+    }
 };
 
 TEST_P(ProgramOn, EndsWithTheConsoleScreenAndBreakCheckingPutBack) {
@@ -181,12 +191,7 @@ TEST_P(ProgramOn, EndsWithTheConsoleScreenAndBreakCheckingPutBack) {
             SCOPED_TRACE(std::string(scenario.name) + (break_checking ? ", break on" : ""));
             scripted::Machine::Setup setup = this->setup();
             setup.break_checking = break_checking;
-            setup.input_redirected = scenario.input_redirected;
-            if (scenario.input_redirected) {
-                setup.redirected_input = scenario.keys_or_input;
-            } else {
-                setup.key_batches = one_at_a_time(typed(scenario.keys_or_input));
-            }
+            scenario.feed(setup);
             scripted::Machine machine(setup);
             machine.run_program();
 
@@ -212,12 +217,7 @@ TEST_P(ProgramOn, StartedInTheGraphicsModeLeavesItSetAndOnlyQClears) {
         SCOPED_TRACE(scenario.name);
         scripted::Machine::Setup setup = this->setup();
         setup.video.video_mode = pc::graphics_mode;
-        setup.input_redirected = scenario.input_redirected;
-        if (scenario.input_redirected) {
-            setup.redirected_input = scenario.keys_or_input;
-        } else {
-            setup.key_batches = one_at_a_time(typed(scenario.keys_or_input));
-        }
+        scenario.feed(setup);
         scripted::Machine machine(setup);
         const std::uint32_t revision_at_start = machine.video().revision();
         machine.run_program();

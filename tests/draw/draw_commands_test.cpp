@@ -7,17 +7,11 @@
 
 #include "screen/runtime_error.hpp"
 #include "support/graphics_screen.hpp"
+#include "support/scripted_machine.hpp"
 
 namespace {
 
-struct Position {
-    int x;
-    int y;
-    friend bool operator==(Position, Position) = default;
-    friend std::ostream& operator<<(std::ostream& out, Position p) {
-        return out << '(' << p.x << ", " << p.y << ')';
-    }
-};
+using Position = scripted::Point;
 
 class DrawCommands : public testing::Test {
   protected:
