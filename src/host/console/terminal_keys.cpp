@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "host/bios_keys.hpp"
 #include "host/cp437.hpp"
 
 namespace host {
@@ -14,141 +15,100 @@ using namespace std::string_view_literals;
 
 constexpr std::uint8_t escape = 0x1B;
 
-// A key of the US keyboard's typing area: its scan code, the ASCII bytes a terminal sends for it
-// (alone, with Shift, with Ctrl) and the keystroke word the PC gives for it with Alt.
-struct TypingKey {
-    std::uint8_t scan_code;
-    std::string_view bytes;
-    std::uint16_t alt;
+// The bytes a terminal sends for a key of the US keyboard's typing area: alone, with Shift and
+// with Ctrl. Ctrl+H, Ctrl+I, Ctrl+J, Ctrl+M and Ctrl+[ send the bytes of Backspace, Tab,
+// Ctrl+Enter, Enter and Esc, so they belong to those keys.
+constexpr std::string_view typing_key_bytes[] = {
+    "`~"sv,     "1!"sv,     "2@\0"sv,   "3#"sv,     "4$"sv,      "5%"sv,     "6^\x1E"sv, "7&"sv,
+    "8*"sv,     "9("sv,     "0)"sv,     "-_\x1F"sv, "=+"sv,      "qQ\x11"sv, "wW\x17"sv, "eE\x05"sv,
+    "rR\x12"sv, "tT\x14"sv, "yY\x19"sv, "uU\x15"sv, "iI"sv,      "oO\x0F"sv, "pP\x10"sv, "[{"sv,
+    "]}\x1D"sv, "aA\x01"sv, "sS\x13"sv, "dD\x04"sv, "fF\x06"sv,  "gG\x07"sv, "hH"sv,     "jJ"sv,
+    "kK\x0B"sv, "lL\x0C"sv, ";:"sv,     "'\""sv,    "\\|\x1C"sv, "zZ\x1A"sv, "xX\x18"sv, "cC\x03"sv,
+    "vV\x16"sv, "bB\x02"sv, "nN\x0E"sv, "mM"sv,     ",<"sv,      ".>"sv,     "/?"sv,     " "sv,
 };
-
-// Ctrl+H, Ctrl+I, Ctrl+J, Ctrl+M and Ctrl+[ send the bytes of Backspace, Tab, Ctrl+Enter, Enter
-// and Esc, so they belong to those keys.
-constexpr TypingKey typing_keys[] = {
-    {0x01, "\x1B"sv, 0x0100},  // Esc
-    {0x02, "1!"sv, 0x7800},      {0x03, "2@\0"sv, 0x7900},
-    {0x04, "3#"sv, 0x7A00},      {0x05, "4$"sv, 0x7B00},
-    {0x06, "5%"sv, 0x7C00},      {0x07, "6^\x1E"sv, 0x7D00},
-    {0x08, "7&"sv, 0x7E00},      {0x09, "8*"sv, 0x7F00},
-    {0x0A, "9("sv, 0x8000},      {0x0B, "0)"sv, 0x8100},
-    {0x0C, "-_\x1F"sv, 0x8200},  {0x0D, "=+"sv, 0x8300},
-    {0x0E, "\x7F\b"sv, 0x0E00},  // Backspace
-    {0x0F, "\t"sv, 0xA500},      // Tab
-    {0x10, "qQ\x11"sv, 0x1000},  {0x11, "wW\x17"sv, 0x1100},
-    {0x12, "eE\x05"sv, 0x1200},  {0x13, "rR\x12"sv, 0x1300},
-    {0x14, "tT\x14"sv, 0x1400},  {0x15, "yY\x19"sv, 0x1500},
-    {0x16, "uU\x15"sv, 0x1600},  {0x17, "iI"sv, 0x1700},
-    {0x18, "oO\x0F"sv, 0x1800},  {0x19, "pP\x10"sv, 0x1900},
-    {0x1A, "[{"sv, 0x1A00},      {0x1B, "]}\x1D"sv, 0x1B00},
-    {0x1C, "\r\n"sv, 0x1C00},  // Enter, and Ctrl+Enter
-    {0x1E, "aA\x01"sv, 0x1E00},  {0x1F, "sS\x13"sv, 0x1F00},
-    {0x20, "dD\x04"sv, 0x2000},  {0x21, "fF\x06"sv, 0x2100},
-    {0x22, "gG\x07"sv, 0x2200},  {0x23, "hH"sv, 0x2300},
-    {0x24, "jJ"sv, 0x2400},      {0x25, "kK\x0B"sv, 0x2500},
-    {0x26, "lL\x0C"sv, 0x2600},  {0x27, ";:"sv, 0x2700},
-    {0x28, "'\""sv, 0x2800},     {0x29, "`~"sv, 0x2900},
-    {0x2B, "\\|\x1C"sv, 0x2B00}, {0x2C, "zZ\x1A"sv, 0x2C00},
-    {0x2D, "xX\x18"sv, 0x2D00},  {0x2E, "cC\x03"sv, 0x2E00},
-    {0x2F, "vV\x16"sv, 0x2F00},  {0x30, "bB\x02"sv, 0x3000},
-    {0x31, "nN\x0E"sv, 0x3100},  {0x32, "mM"sv, 0x3200},
-    {0x33, ",<"sv, 0x3300},      {0x34, ".>"sv, 0x3400},
-    {0x35, "/?"sv, 0x3500},      {0x39, " "sv, 0x3920},  // Space types a space even with Alt
-};
-
-constexpr bool is_each_ascii_byte_typed_once() {
-    std::array<int, 0x80> count{};
-    for (const TypingKey& key : typing_keys) {
-        for (const char c : key.bytes) {
-            ++count[static_cast<std::uint8_t>(c)];
-        }
-    }
-    return std::ranges::all_of(count, [](int n) { return n == 1; });
-}
-static_assert(is_each_ascii_byte_typed_once());
 
 // The keystrokes of an ASCII byte: alone, and after ESC as the Alt prefix.
 struct AsciiKeystrokes {
-    pc::Keystroke alone;
-    pc::Keystroke with_alt;
+    bios::Form alone;
+    bios::Form with_alt;
 };
 
-constexpr std::array<AsciiKeystrokes, 0x80> ascii_keystrokes = [] {
-    std::array<AsciiKeystrokes, 0x80> table{};
-    for (const TypingKey& key : typing_keys) {
-        for (const char c : key.bytes) {
-            const auto byte = static_cast<std::uint8_t>(c);
-            // The terminal's Backspace sends DEL where the PC's gives BS.
-            const std::uint8_t character_code = byte == 0x7F ? '\b' : byte;
-            table[byte] = {pc::Keystroke::of(key.scan_code, character_code),
-                           pc::Keystroke{key.alt}};
+// A byte a terminal sends for a key outside the typing area.
+struct NamedKeyByte {
+    std::uint8_t byte;
+    AsciiKeystrokes keystrokes;
+};
+
+constexpr NamedKeyByte named_key_bytes[] = {
+    {escape, {bios::escape.plain, bios::escape.alt}},
+    {0x7F, {bios::backspace.plain, bios::backspace.alt}},  // DEL, which most terminals send
+    {'\b', {bios::backspace.plain, bios::backspace.alt}},
+    {'\t', {bios::tab.plain, bios::tab.alt}},
+    {'\r', {bios::enter.plain, bios::enter.alt}},
+    {'\n', {bios::enter.ctrl, bios::enter.alt}},
+};
+
+constexpr bool is_each_ascii_byte_sent_once() {
+    std::array<int, 0x80> count{};
+    for (const std::string_view bytes : typing_key_bytes) {
+        for (const char c : bytes) {
+            ++count[static_cast<std::uint8_t>(c)];
         }
     }
+    for (const NamedKeyByte& named : named_key_bytes) {
+        ++count[named.byte];
+    }
+    return std::ranges::all_of(count, [](int n) { return n == 1; });
+}
+static_assert(is_each_ascii_byte_sent_once());
+
+consteval std::array<AsciiKeystrokes, 0x80> tabulate_ascii_keystrokes() {
+    std::array<AsciiKeystrokes, 0x80> table{};
+    for (const std::string_view bytes : typing_key_bytes) {
+        const bios::TypingKey& key = bios::typing_key(bytes.front());
+        for (const char c : bytes) {
+            const auto byte = static_cast<std::uint8_t>(c);
+            table[byte] = {pc::Keystroke::of(key.scan_code, byte), key.alt};
+        }
+    }
+    for (const NamedKeyByte& named : named_key_bytes) {
+        table[named.byte] = named.keystrokes;
+    }
     return table;
-}();
+}
 
-// The keystroke words of a key alone, with Shift, with Ctrl and with Alt.
-struct KeyForms {
-    std::uint16_t alone;
-    std::uint16_t shift;
-    std::uint16_t ctrl;
-    std::uint16_t alt;
-};
+constexpr std::array<AsciiKeystrokes, 0x80> ascii_keystrokes = tabulate_ascii_keystrokes();
 
-// The keys terminals send as sequences; the grey cursor block has character code E0h.
-namespace key {
-constexpr KeyForms up{0x48E0, 0x48E0, 0x8DE0, 0x9800};
-constexpr KeyForms down{0x50E0, 0x50E0, 0x91E0, 0xA000};
-constexpr KeyForms left{0x4BE0, 0x4BE0, 0x73E0, 0x9B00};
-constexpr KeyForms right{0x4DE0, 0x4DE0, 0x74E0, 0x9D00};
-constexpr KeyForms home{0x47E0, 0x47E0, 0x77E0, 0x9700};
-constexpr KeyForms end{0x4FE0, 0x4FE0, 0x75E0, 0x9F00};
-constexpr KeyForms page_up{0x49E0, 0x49E0, 0x84E0, 0x9900};
-constexpr KeyForms page_down{0x51E0, 0x51E0, 0x76E0, 0xA100};
-constexpr KeyForms insert{0x52E0, 0x52E0, 0x92E0, 0xA200};
-constexpr KeyForms del{0x53E0, 0x53E0, 0x93E0, 0xA300};
-constexpr KeyForms f1{0x3B00, 0x5400, 0x5E00, 0x6800};
-constexpr KeyForms f2{0x3C00, 0x5500, 0x5F00, 0x6900};
-constexpr KeyForms f3{0x3D00, 0x5600, 0x6000, 0x6A00};
-constexpr KeyForms f4{0x3E00, 0x5700, 0x6100, 0x6B00};
-constexpr KeyForms f5{0x3F00, 0x5800, 0x6200, 0x6C00};
-constexpr KeyForms f6{0x4000, 0x5900, 0x6300, 0x6D00};
-constexpr KeyForms f7{0x4100, 0x5A00, 0x6400, 0x6E00};
-constexpr KeyForms f8{0x4200, 0x5B00, 0x6500, 0x6F00};
-constexpr KeyForms f9{0x4300, 0x5C00, 0x6600, 0x7000};
-constexpr KeyForms f10{0x4400, 0x5D00, 0x6700, 0x7100};
-constexpr KeyForms f11{0x8500, 0x8700, 0x8900, 0x8B00};
-constexpr KeyForms f12{0x8600, 0x8800, 0x8A00, 0x8C00};
 // Shift+Tab, which terminals send as a key of its own; with more modifiers it is Tab's.
-constexpr KeyForms back_tab{0x0F00, 0x0F00, 0x9400, 0xA500};
-}  // namespace key
+constexpr bios::KeyForms back_tab{bios::tab.shift, bios::tab.shift, bios::tab.ctrl, bios::tab.alt};
 
 // A key of a sequence table: the final byte or the key number that names it.
 struct SequenceKey {
     std::uint16_t id;
-    KeyForms key;
+    bios::KeyForms key;
 };
 
 // ESC [ final, ESC O final and, with a modifier, ESC [ 1 ; modifier final.
 constexpr SequenceKey final_byte_keys[] = {
-    {'A', key::up},   {'B', key::down}, {'C', key::right},    {'D', key::left},
-    {'H', key::home}, {'F', key::end},  {'P', key::f1},       {'Q', key::f2},
-    {'R', key::f3},   {'S', key::f4},   {'Z', key::back_tab},
+    {'A', bios::up},   {'B', bios::down}, {'C', bios::right}, {'D', bios::left},
+    {'H', bios::home}, {'F', bios::end},  {'P', bios::f1},    {'Q', bios::f2},
+    {'R', bios::f3},   {'S', bios::f4},   {'Z', back_tab},
 };
 
 // ESC [ number ~ and, with a modifier, ESC [ number ; modifier ~.
 constexpr SequenceKey numbered_keys[] = {
-    {1, key::home},      {2, key::insert}, {3, key::del},  {4, key::end},  {5, key::page_up},
-    {6, key::page_down}, {7, key::home},   {8, key::end},  {11, key::f1},  {12, key::f2},
-    {13, key::f3},       {14, key::f4},    {15, key::f5},  {17, key::f6},  {18, key::f7},
-    {19, key::f8},       {20, key::f9},    {21, key::f10}, {23, key::f11}, {24, key::f12},
+    {1, bios::home},      {2, bios::insert}, {3, bios::del},  {4, bios::end},  {5, bios::page_up},
+    {6, bios::page_down}, {7, bios::home},   {8, bios::end},  {11, bios::f1},  {12, bios::f2},
+    {13, bios::f3},       {14, bios::f4},    {15, bios::f5},  {17, bios::f6},  {18, bios::f7},
+    {19, bios::f8},       {20, bios::f9},    {21, bios::f10}, {23, bios::f11}, {24, bios::f12},
 };
 
 // The Linux console's ESC [ [ final.
 constexpr SequenceKey linux_console_keys[] = {
-    {'A', key::f1}, {'B', key::f2}, {'C', key::f3}, {'D', key::f4}, {'E', key::f5},
+    {'A', bios::f1}, {'B', bios::f2}, {'C', bios::f3}, {'D', bios::f4}, {'E', bios::f5},
 };
 
-std::optional<KeyForms> find_key(std::span<const SequenceKey> table, std::uint16_t id) {
+std::optional<bios::KeyForms> find_key(std::span<const SequenceKey> table, std::uint16_t id) {
     const auto row = std::ranges::find(table, id, &SequenceKey::id);
     if (row == table.end()) {
         return std::nullopt;
@@ -171,18 +131,20 @@ std::optional<std::uint8_t> modifiers_of(std::uint16_t parameter) {
 }
 
 // With several modifiers held the PC takes Alt before Ctrl before Shift.
-std::optional<pc::Keystroke> keystroke_of(std::optional<KeyForms> key,
+std::optional<pc::Keystroke> keystroke_of(std::optional<bios::KeyForms> key,
                                           std::uint16_t modifier_parameter, bool is_alt_prefixed) {
     const std::optional<std::uint8_t> modifiers = modifiers_of(modifier_parameter);
     if (!key || !modifiers) {
         return std::nullopt;
     }
     const std::uint8_t held = *modifiers | (is_alt_prefixed ? alt : 0);
-    const std::uint16_t word = held & alt     ? key->alt
-                               : held & ctrl  ? key->ctrl
-                               : held & shift ? key->shift
-                                              : key->alone;
-    return pc::Keystroke{word};
+    if (held & alt) {
+        return key->alt;
+    }
+    if (held & ctrl) {
+        return key->ctrl;
+    }
+    return held & shift ? key->shift : key->plain;
 }
 
 // Control sequence bytes: parameters 30h to 3Fh, intermediates 20h to 2Fh, a final 40h to 7Eh.
@@ -240,8 +202,7 @@ std::optional<pc::Keystroke> TerminalKeyDecoder::time_out() {
     if (!is_escape_pending) {
         return std::nullopt;
     }
-    const AsciiKeystrokes& esc = ascii_keystrokes[escape];
-    return is_alt_prefixed ? esc.with_alt : esc.alone;
+    return is_alt_prefixed ? bios::escape.alt : bios::escape.plain;
 }
 
 std::optional<pc::Keystroke> TerminalKeyDecoder::feed_ground(std::uint8_t byte) {
@@ -306,9 +267,9 @@ std::optional<pc::Keystroke> TerminalKeyDecoder::end_control_sequence(std::uint8
         return std::nullopt;
     }
     const std::uint16_t number = sequence.parameters[0];
-    const std::optional<KeyForms> key = final_byte == '~' ? find_key(numbered_keys, number)
-                                        : number <= 1     ? find_key(final_byte_keys, final_byte)
-                                                          : std::nullopt;
+    const std::optional<bios::KeyForms> key = final_byte == '~' ? find_key(numbered_keys, number)
+                                              : number <= 1 ? find_key(final_byte_keys, final_byte)
+                                                            : std::nullopt;
     return keystroke_of(key, sequence.parameters[1], is_alt_prefixed);
 }
 

@@ -10,136 +10,116 @@
 namespace host {
 namespace {
 
-// What a key gives in one modifier state: a keystroke word, or none.
-using Entry = std::optional<pc::Keystroke>;
-
-constexpr Entry none = std::nullopt;
-constexpr Entry k(std::uint16_t word) {
-    return pc::Keystroke{word};
-}
-
 // A key of the typing block: without Ctrl and Alt its character comes from the user's layout
-// through text input; its Ctrl and Alt forms follow the key's position.
-struct TypingKey {
+// through text input.
+struct TypingKeyRow {
     SDL_Scancode key;
-    std::uint8_t scan_code;
-    Entry ctrl;
-    Entry alt;
+    bios::TypingKey pc_key;
 };
 
-// The keystroke words follow the published BIOS tables for the 101/102-key keyboard.
-constexpr TypingKey typing_keys[] = {
-    {SDL_SCANCODE_GRAVE, 0x29, none, k(0x2900)},
-    {SDL_SCANCODE_1, 0x02, none, k(0x7800)},
-    {SDL_SCANCODE_2, 0x03, k(0x0300), k(0x7900)},
-    {SDL_SCANCODE_3, 0x04, none, k(0x7A00)},
-    {SDL_SCANCODE_4, 0x05, none, k(0x7B00)},
-    {SDL_SCANCODE_5, 0x06, none, k(0x7C00)},
-    {SDL_SCANCODE_6, 0x07, k(0x071E), k(0x7D00)},
-    {SDL_SCANCODE_7, 0x08, none, k(0x7E00)},
-    {SDL_SCANCODE_8, 0x09, none, k(0x7F00)},
-    {SDL_SCANCODE_9, 0x0A, none, k(0x8000)},
-    {SDL_SCANCODE_0, 0x0B, none, k(0x8100)},
-    {SDL_SCANCODE_MINUS, 0x0C, k(0x0C1F), k(0x8200)},
-    {SDL_SCANCODE_EQUALS, 0x0D, none, k(0x8300)},
-    {SDL_SCANCODE_Q, 0x10, k(0x1011), k(0x1000)},
-    {SDL_SCANCODE_W, 0x11, k(0x1117), k(0x1100)},
-    {SDL_SCANCODE_E, 0x12, k(0x1205), k(0x1200)},
-    {SDL_SCANCODE_R, 0x13, k(0x1312), k(0x1300)},
-    {SDL_SCANCODE_T, 0x14, k(0x1414), k(0x1400)},
-    {SDL_SCANCODE_Y, 0x15, k(0x1519), k(0x1500)},
-    {SDL_SCANCODE_U, 0x16, k(0x1615), k(0x1600)},
-    {SDL_SCANCODE_I, 0x17, k(0x1709), k(0x1700)},
-    {SDL_SCANCODE_O, 0x18, k(0x180F), k(0x1800)},
-    {SDL_SCANCODE_P, 0x19, k(0x1910), k(0x1900)},
-    {SDL_SCANCODE_LEFTBRACKET, 0x1A, k(0x1A1B), k(0x1A00)},
-    {SDL_SCANCODE_RIGHTBRACKET, 0x1B, k(0x1B1D), k(0x1B00)},
-    {SDL_SCANCODE_A, 0x1E, k(0x1E01), k(0x1E00)},
-    {SDL_SCANCODE_S, 0x1F, k(0x1F13), k(0x1F00)},
-    {SDL_SCANCODE_D, 0x20, k(0x2004), k(0x2000)},
-    {SDL_SCANCODE_F, 0x21, k(0x2106), k(0x2100)},
-    {SDL_SCANCODE_G, 0x22, k(0x2207), k(0x2200)},
-    {SDL_SCANCODE_H, 0x23, k(0x2308), k(0x2300)},
-    {SDL_SCANCODE_J, 0x24, k(0x240A), k(0x2400)},
-    {SDL_SCANCODE_K, 0x25, k(0x250B), k(0x2500)},
-    {SDL_SCANCODE_L, 0x26, k(0x260C), k(0x2600)},
-    {SDL_SCANCODE_SEMICOLON, 0x27, none, k(0x2700)},
-    {SDL_SCANCODE_APOSTROPHE, 0x28, none, k(0x2800)},
-    {SDL_SCANCODE_BACKSLASH, 0x2B, k(0x2B1C), k(0x2B00)},
-    {SDL_SCANCODE_Z, 0x2C, k(0x2C1A), k(0x2C00)},
-    {SDL_SCANCODE_X, 0x2D, k(0x2D18), k(0x2D00)},
-    {SDL_SCANCODE_C, 0x2E, k(0x2E03), k(0x2E00)},
-    {SDL_SCANCODE_V, 0x2F, k(0x2F16), k(0x2F00)},
-    {SDL_SCANCODE_B, 0x30, k(0x3002), k(0x3000)},
-    {SDL_SCANCODE_N, 0x31, k(0x310E), k(0x3100)},
-    {SDL_SCANCODE_M, 0x32, k(0x320D), k(0x3200)},
-    {SDL_SCANCODE_COMMA, 0x33, none, k(0x3300)},
-    {SDL_SCANCODE_PERIOD, 0x34, none, k(0x3400)},
-    {SDL_SCANCODE_SLASH, 0x35, none, k(0x3500)},
-    {SDL_SCANCODE_SPACE, 0x39, k(0x3920), k(0x3920)},
-    {SDL_SCANCODE_NONUSBACKSLASH, 0x56, none, none},
+constexpr TypingKeyRow typing_keys[] = {
+    {SDL_SCANCODE_GRAVE, bios::typing_key('`')},
+    {SDL_SCANCODE_1, bios::typing_key('1')},
+    {SDL_SCANCODE_2, bios::typing_key('2')},
+    {SDL_SCANCODE_3, bios::typing_key('3')},
+    {SDL_SCANCODE_4, bios::typing_key('4')},
+    {SDL_SCANCODE_5, bios::typing_key('5')},
+    {SDL_SCANCODE_6, bios::typing_key('6')},
+    {SDL_SCANCODE_7, bios::typing_key('7')},
+    {SDL_SCANCODE_8, bios::typing_key('8')},
+    {SDL_SCANCODE_9, bios::typing_key('9')},
+    {SDL_SCANCODE_0, bios::typing_key('0')},
+    {SDL_SCANCODE_MINUS, bios::typing_key('-')},
+    {SDL_SCANCODE_EQUALS, bios::typing_key('=')},
+    {SDL_SCANCODE_Q, bios::typing_key('q')},
+    {SDL_SCANCODE_W, bios::typing_key('w')},
+    {SDL_SCANCODE_E, bios::typing_key('e')},
+    {SDL_SCANCODE_R, bios::typing_key('r')},
+    {SDL_SCANCODE_T, bios::typing_key('t')},
+    {SDL_SCANCODE_Y, bios::typing_key('y')},
+    {SDL_SCANCODE_U, bios::typing_key('u')},
+    {SDL_SCANCODE_I, bios::typing_key('i')},
+    {SDL_SCANCODE_O, bios::typing_key('o')},
+    {SDL_SCANCODE_P, bios::typing_key('p')},
+    {SDL_SCANCODE_LEFTBRACKET, bios::typing_key('[')},
+    {SDL_SCANCODE_RIGHTBRACKET, bios::typing_key(']')},
+    {SDL_SCANCODE_A, bios::typing_key('a')},
+    {SDL_SCANCODE_S, bios::typing_key('s')},
+    {SDL_SCANCODE_D, bios::typing_key('d')},
+    {SDL_SCANCODE_F, bios::typing_key('f')},
+    {SDL_SCANCODE_G, bios::typing_key('g')},
+    {SDL_SCANCODE_H, bios::typing_key('h')},
+    {SDL_SCANCODE_J, bios::typing_key('j')},
+    {SDL_SCANCODE_K, bios::typing_key('k')},
+    {SDL_SCANCODE_L, bios::typing_key('l')},
+    {SDL_SCANCODE_SEMICOLON, bios::typing_key(';')},
+    {SDL_SCANCODE_APOSTROPHE, bios::typing_key('\'')},
+    {SDL_SCANCODE_BACKSLASH, bios::typing_key('\\')},
+    {SDL_SCANCODE_Z, bios::typing_key('z')},
+    {SDL_SCANCODE_X, bios::typing_key('x')},
+    {SDL_SCANCODE_C, bios::typing_key('c')},
+    {SDL_SCANCODE_V, bios::typing_key('v')},
+    {SDL_SCANCODE_B, bios::typing_key('b')},
+    {SDL_SCANCODE_N, bios::typing_key('n')},
+    {SDL_SCANCODE_M, bios::typing_key('m')},
+    {SDL_SCANCODE_COMMA, bios::typing_key(',')},
+    {SDL_SCANCODE_PERIOD, bios::typing_key('.')},
+    {SDL_SCANCODE_SLASH, bios::typing_key('/')},
+    {SDL_SCANCODE_SPACE, bios::typing_key(' ')},
+    {SDL_SCANCODE_NONUSBACKSLASH, bios::key_102nd},
 };
 
-// A key whose keystrokes the BIOS fixes for every modifier state. Num Lock swaps the plain and
-// shifted forms of the keypad keys that double as cursor keys.
-struct FixedKey {
+// A key whose keystrokes the BIOS fixes for every modifier state.
+struct FixedKeyRow {
     SDL_Scancode key;
-    Entry plain;
-    Entry shift;
-    Entry ctrl;
-    Entry alt;
-    bool follows_num_lock = false;
+    bios::KeyForms pc_key;
 };
 
-constexpr bool num_lock = true;
-
-constexpr FixedKey fixed_keys[] = {
-    {SDL_SCANCODE_ESCAPE, k(0x011B), k(0x011B), k(0x011B), k(0x0100)},
-    {SDL_SCANCODE_BACKSPACE, k(0x0E08), k(0x0E08), k(0x0E7F), k(0x0E00)},
-    {SDL_SCANCODE_TAB, k(0x0F09), k(0x0F00), k(0x9400), k(0xA500)},
-    {SDL_SCANCODE_RETURN, k(0x1C0D), k(0x1C0D), k(0x1C0A), alt_enter},
-    {SDL_SCANCODE_F1, k(0x3B00), k(0x5400), k(0x5E00), k(0x6800)},
-    {SDL_SCANCODE_F2, k(0x3C00), k(0x5500), k(0x5F00), k(0x6900)},
-    {SDL_SCANCODE_F3, k(0x3D00), k(0x5600), k(0x6000), k(0x6A00)},
-    {SDL_SCANCODE_F4, k(0x3E00), k(0x5700), k(0x6100), k(0x6B00)},
-    {SDL_SCANCODE_F5, k(0x3F00), k(0x5800), k(0x6200), k(0x6C00)},
-    {SDL_SCANCODE_F6, k(0x4000), k(0x5900), k(0x6300), k(0x6D00)},
-    {SDL_SCANCODE_F7, k(0x4100), k(0x5A00), k(0x6400), k(0x6E00)},
-    {SDL_SCANCODE_F8, k(0x4200), k(0x5B00), k(0x6500), k(0x6F00)},
-    {SDL_SCANCODE_F9, k(0x4300), k(0x5C00), k(0x6600), k(0x7000)},
-    {SDL_SCANCODE_F10, k(0x4400), k(0x5D00), k(0x6700), k(0x7100)},
-    {SDL_SCANCODE_F11, k(0x8500), k(0x8700), k(0x8900), k(0x8B00)},
-    {SDL_SCANCODE_F12, k(0x8600), k(0x8800), k(0x8A00), k(0x8C00)},
-    {SDL_SCANCODE_PRINTSCREEN, none, none, k(0x7200), none},
-    {SDL_SCANCODE_PAUSE, none, none, pc::ctrl_break, none},
-    // The separate cursor block.
-    {SDL_SCANCODE_INSERT, k(0x52E0), k(0x52E0), k(0x92E0), k(0xA200)},
-    {SDL_SCANCODE_HOME, k(0x47E0), k(0x47E0), k(0x77E0), k(0x9700)},
-    {SDL_SCANCODE_PAGEUP, k(0x49E0), k(0x49E0), k(0x84E0), k(0x9900)},
-    {SDL_SCANCODE_DELETE, k(0x53E0), k(0x53E0), k(0x93E0), k(0xA300)},
-    {SDL_SCANCODE_END, k(0x4FE0), k(0x4FE0), k(0x75E0), k(0x9F00)},
-    {SDL_SCANCODE_PAGEDOWN, k(0x51E0), k(0x51E0), k(0x76E0), k(0xA100)},
-    {SDL_SCANCODE_UP, k(0x48E0), k(0x48E0), k(0x8DE0), k(0x9800)},
-    {SDL_SCANCODE_LEFT, k(0x4BE0), k(0x4BE0), k(0x73E0), k(0x9B00)},
-    {SDL_SCANCODE_DOWN, k(0x50E0), k(0x50E0), k(0x91E0), k(0xA000)},
-    {SDL_SCANCODE_RIGHT, k(0x4DE0), k(0x4DE0), k(0x74E0), k(0x9D00)},
-    // The keypad; Alt with its digits enters a character code instead.
-    {SDL_SCANCODE_KP_DIVIDE, k(0xE02F), k(0xE02F), k(0x9500), k(0xA400)},
-    {SDL_SCANCODE_KP_MULTIPLY, k(0x372A), k(0x372A), k(0x9600), k(0x3700)},
-    {SDL_SCANCODE_KP_MINUS, k(0x4A2D), k(0x4A2D), k(0x8E00), k(0x4A00)},
-    {SDL_SCANCODE_KP_PLUS, k(0x4E2B), k(0x4E2B), k(0x9000), k(0x4E00)},
-    {SDL_SCANCODE_KP_ENTER, k(0xE00D), k(0xE00D), k(0xE00A), k(0xA600)},
-    {SDL_SCANCODE_KP_7, k(0x4700), k(0x4737), k(0x7700), none, num_lock},
-    {SDL_SCANCODE_KP_8, k(0x4800), k(0x4838), k(0x8D00), none, num_lock},
-    {SDL_SCANCODE_KP_9, k(0x4900), k(0x4939), k(0x8400), none, num_lock},
-    {SDL_SCANCODE_KP_4, k(0x4B00), k(0x4B34), k(0x7300), none, num_lock},
-    {SDL_SCANCODE_KP_5, k(0x4C00), k(0x4C35), k(0x8F00), none, num_lock},
-    {SDL_SCANCODE_KP_6, k(0x4D00), k(0x4D36), k(0x7400), none, num_lock},
-    {SDL_SCANCODE_KP_1, k(0x4F00), k(0x4F31), k(0x7500), none, num_lock},
-    {SDL_SCANCODE_KP_2, k(0x5000), k(0x5032), k(0x9100), none, num_lock},
-    {SDL_SCANCODE_KP_3, k(0x5100), k(0x5133), k(0x7600), none, num_lock},
-    {SDL_SCANCODE_KP_0, k(0x5200), k(0x5230), k(0x9200), none, num_lock},
-    {SDL_SCANCODE_KP_PERIOD, k(0x5300), k(0x532E), k(0x9300), none, num_lock},
+constexpr FixedKeyRow fixed_keys[] = {
+    {SDL_SCANCODE_ESCAPE, bios::escape},
+    {SDL_SCANCODE_BACKSPACE, bios::backspace},
+    {SDL_SCANCODE_TAB, bios::tab},
+    {SDL_SCANCODE_RETURN, bios::enter},
+    {SDL_SCANCODE_F1, bios::f1},
+    {SDL_SCANCODE_F2, bios::f2},
+    {SDL_SCANCODE_F3, bios::f3},
+    {SDL_SCANCODE_F4, bios::f4},
+    {SDL_SCANCODE_F5, bios::f5},
+    {SDL_SCANCODE_F6, bios::f6},
+    {SDL_SCANCODE_F7, bios::f7},
+    {SDL_SCANCODE_F8, bios::f8},
+    {SDL_SCANCODE_F9, bios::f9},
+    {SDL_SCANCODE_F10, bios::f10},
+    {SDL_SCANCODE_F11, bios::f11},
+    {SDL_SCANCODE_F12, bios::f12},
+    {SDL_SCANCODE_PRINTSCREEN, bios::print_screen},
+    {SDL_SCANCODE_PAUSE, bios::pause},
+    {SDL_SCANCODE_INSERT, bios::insert},
+    {SDL_SCANCODE_HOME, bios::home},
+    {SDL_SCANCODE_PAGEUP, bios::page_up},
+    {SDL_SCANCODE_DELETE, bios::del},
+    {SDL_SCANCODE_END, bios::end},
+    {SDL_SCANCODE_PAGEDOWN, bios::page_down},
+    {SDL_SCANCODE_UP, bios::up},
+    {SDL_SCANCODE_LEFT, bios::left},
+    {SDL_SCANCODE_DOWN, bios::down},
+    {SDL_SCANCODE_RIGHT, bios::right},
+    {SDL_SCANCODE_KP_DIVIDE, bios::keypad_divide},
+    {SDL_SCANCODE_KP_MULTIPLY, bios::keypad_multiply},
+    {SDL_SCANCODE_KP_MINUS, bios::keypad_minus},
+    {SDL_SCANCODE_KP_PLUS, bios::keypad_plus},
+    {SDL_SCANCODE_KP_ENTER, bios::keypad_enter},
+    {SDL_SCANCODE_KP_7, bios::keypad_7},
+    {SDL_SCANCODE_KP_8, bios::keypad_8},
+    {SDL_SCANCODE_KP_9, bios::keypad_9},
+    {SDL_SCANCODE_KP_4, bios::keypad_4},
+    {SDL_SCANCODE_KP_5, bios::keypad_5},
+    {SDL_SCANCODE_KP_6, bios::keypad_6},
+    {SDL_SCANCODE_KP_1, bios::keypad_1},
+    {SDL_SCANCODE_KP_2, bios::keypad_2},
+    {SDL_SCANCODE_KP_3, bios::keypad_3},
+    {SDL_SCANCODE_KP_0, bios::keypad_0},
+    {SDL_SCANCODE_KP_PERIOD, bios::keypad_period},
 };
 
 // The keypad keys in the order of the digits they carry.
@@ -186,38 +166,39 @@ std::optional<int> keypad_digit(SDL_Scancode key) {
 // What a key press of the table gives before any text input: either its keystroke (or none),
 // or the scan code that the character of the following text input joins.
 struct Press {
-    Entry keystroke;
+    bios::Form keystroke;
     std::optional<std::uint8_t> text_scan_code;
 };
 
-Press press_of(const TypingKey& row, Held held) {
+Press press_of(const TypingKeyRow& row, Held held) {
+    const bios::TypingKey& key = row.pc_key;
     if (held.alt_gr || !(held.alt || held.ctrl)) {
-        return {.keystroke = none, .text_scan_code = row.scan_code};
+        return {.keystroke = bios::none, .text_scan_code = key.scan_code};
     }
-    return {.keystroke = held.alt ? row.alt : row.ctrl, .text_scan_code = std::nullopt};
+    return {.keystroke = held.alt ? key.alt : key.ctrl, .text_scan_code = std::nullopt};
 }
 
-Entry keystroke_of(const FixedKey& row, Held held) {
+bios::Form keystroke_of(const bios::KeyForms& key, Held held) {
     if (held.alt) {
-        return row.alt;
+        return key.alt;
     }
     if (held.ctrl) {
-        return row.ctrl;
+        return key.ctrl;
     }
-    const bool is_shifted = held.shift != (row.follows_num_lock && held.num_lock);
-    return is_shifted ? row.shift : row.plain;
+    const bool is_shifted = held.shift != (key.follows_num_lock && held.num_lock);
+    return is_shifted ? key.shift : key.plain;
 }
 
-Press press_of(const FixedKey& row, Held held) {
-    return {.keystroke = keystroke_of(row, held), .text_scan_code = std::nullopt};
+Press press_of(const FixedKeyRow& row, Held held) {
+    return {.keystroke = keystroke_of(row.pc_key, held), .text_scan_code = std::nullopt};
 }
 
 // The press of `key`; none for a key the BIOS knows no keystroke for, such as a lone modifier.
 std::optional<Press> press_of(SDL_Scancode key, Held held) {
-    if (const TypingKey* row = find_row(typing_keys, key)) {
+    if (const TypingKeyRow* row = find_row(typing_keys, key)) {
         return press_of(*row, held);
     }
-    if (const FixedKey* row = find_row(fixed_keys, key)) {
+    if (const FixedKeyRow* row = find_row(fixed_keys, key)) {
         return press_of(*row, held);
     }
     return std::nullopt;

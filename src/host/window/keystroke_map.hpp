@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <optional>
 
+#include "host/bios_keys.hpp"
 #include "pc/keystroke.hpp"
 
 namespace host {
 
 // The keystroke of Alt+Enter, which the window keeps for itself to switch full screen.
-inline constexpr pc::Keystroke alt_enter = pc::Keystroke::of(0x1C, 0x00);
+inline constexpr pc::Keystroke alt_enter = *bios::enter.alt;
 
 // Turns the keyboard events of an SDL window into the keystrokes a PC BIOS with a 101/102-key
 // keyboard delivers: the set-1 scan code of the key's position and the character code.
