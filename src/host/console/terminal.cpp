@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace host {
 namespace {
@@ -24,6 +25,16 @@ void write_all(int fd, std::string_view bytes) {
     }
 }
 
+// The terminal taken over, given back by any exit of the process, also one that bypasses the
+// program's own end (a library that calls exit).
+const Terminal* taken_over = nullptr;
+
+void give_back_taken_over_terminal() {
+    if (taken_over) {
+        taken_over->give_back();
+    }
+}
+
 }  // namespace
 
 Terminal::Terminal() : fd_(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK)) {
@@ -35,6 +46,9 @@ Terminal::Terminal() : fd_(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_
 
 Terminal::~Terminal() {
     give_back();
+    if (taken_over == this) {
+        taken_over = nullptr;
+    }
     if (fd_ >= 0) {
         ::close(fd_);
     }
@@ -50,6 +64,10 @@ void Terminal::take_over() {
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
     is_taken_over_ = ::tcsetattr(fd_, TCSANOW, &modes) == 0;
+    if (is_taken_over_ && !taken_over) {
+        taken_over = this;
+        std::atexit(give_back_taken_over_terminal);
+    }
 }
 
 bool Terminal::are_signal_keys_on() const {
