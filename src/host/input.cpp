@@ -29,6 +29,8 @@ Input::Input(Terminal& terminal, const EndSignals& signals, Window* window,
     : terminal_(terminal), signals_(signals), window_(window), video_(video) {}
 
 void Input::pump_keys(pc::KeyboardService& keyboard) {
+    // What the keys so far did shows even while more keys keep coming.
+    present_if_due();
     for (;;) {
         stop_if_asked();
         take_window_events();
@@ -56,7 +58,11 @@ void Input::keep_display_alive() {
     next_look_at_window_ = now + window_look_interval;
     stop_if_asked();
     take_window_events();
-    window_->present_if_due(video_);
+    present_if_due();
+}
+
+int Input::present_if_due() {
+    return window_ ? window_->present_if_due(video_) : -1;
 }
 
 void Input::wait_until_readable(int fd) {
@@ -83,11 +89,11 @@ void Input::take_window_events() {
 }
 
 void Input::take_terminal_keys() {
-    // Each byte makes at most one keystroke, so what is read always fits an empty queue.
-    std::array<std::uint8_t, KeystrokeQueue::capacity> bytes{};
     if (!keys_.is_empty()) {
         return;
     }
+    // Each byte makes at most one keystroke, so what is read always fits the empty queue.
+    std::array<std::uint8_t, KeystrokeQueue::capacity> bytes{};
     const std::size_t count = terminal_.read_available(bytes);
     for (std::size_t i = 0; i < count; ++i) {
         if (const auto keystroke = decoder_.feed(bytes[i])) {
@@ -110,12 +116,9 @@ void Input::time_out_escape() {
 
 // Presents what changed when a refresh is due; the time until the next thing to do.
 int Input::display_timeout_ms() {
-    int timeout_ms = -1;
-    if (window_) {
-        timeout_ms = window_->present_if_due(video_);
-        if (window_->event_fd() < 0) {
-            timeout_ms = sooner(timeout_ms, window_poll_ms);
-        }
+    int timeout_ms = present_if_due();
+    if (window_ && window_->event_fd() < 0) {
+        timeout_ms = sooner(timeout_ms, window_poll_ms);
     }
     if (decoder_.is_waiting()) {
         const auto left =

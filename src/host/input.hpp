@@ -40,6 +40,9 @@ class Input : public pc::KeySource {
     // Sleeps until the window, the terminal when `watch_terminal`, `extra_fd` or a signal has
     // something, at most `timeout_ms` (-1: no limit); true when `extra_fd` is readable.
     bool sleep(int extra_fd, bool watch_terminal, int timeout_ms) const;
+    // Presents the window's picture when it changed and a refresh is due; the milliseconds
+    // until a present that still waits is due, or -1.
+    int present_if_due();
     int display_timeout_ms();
 
     Terminal& terminal_;
