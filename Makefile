@@ -1,9 +1,11 @@
 # make build: the program at build/pentrail; make run: build and start it;
-# make test: build and run every test; make bench: build and run the benchmarks.
+# make test: build and run every test, also in a build with sanitizers;
+# make bench: build and run the benchmarks.
 BUILD_DIR := build
+SANITIZE_DIR := build-sanitize
 JOBS := $(shell nproc)
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run test test-sanitize bench clean
 
 deps:
 	@scripts/install-deps
@@ -17,11 +19,16 @@ build: configure
 run: build
 	@$(BUILD_DIR)/pentrail
 
-test: build
+test: build test-sanitize
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+test-sanitize: deps
+	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DPENTRAIL_SANITIZE=ON >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	@ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
 bench: build
 	@$(BUILD_DIR)/bench/pentrail_bench
 
 clean:
-	@rm -rf $(BUILD_DIR)
+	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
