@@ -21,6 +21,8 @@ namespace {
 constexpr int sequence_time_ms = 50;
 constexpr std::uint8_t hidden_cursor_bit = 0x20;
 constexpr int key_line_row = pc::text_rows - 1;
+// How many bytes of read-ahead input pass between two looks at the window.
+constexpr int window_look_bytes = 1024;
 
 int fd_of(pc::Handle handle) {
     return handle == pc::Handle::standard_input ? 0 : 1;
@@ -38,15 +40,10 @@ void wait_for_either(int terminal_fd, int wake_fd) {
     ::poll(watched.data(), watched.size(), -1);
 }
 
-bool is_regular_file(int fd) {
-    struct stat status {};
-    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-}
-
 }  // namespace
 
 Console::Console(Terminal& terminal, const EndSignals& signals)
-    : terminal_(terminal), signals_(signals), is_input_a_file_(is_regular_file(0)) {
+    : terminal_(terminal), signals_(signals) {
     terminal_.take_over();
 }
 
@@ -64,25 +61,30 @@ pc::DeviceInfo Console::device_information(pc::Handle handle) {
 }
 
 std::optional<std::uint8_t> Console::read_standard_input() {
+    if (const auto byte = standard_input_.take_read_ahead()) {
+        if (input_ && --bytes_until_window_look_ <= 0) {
+            bytes_until_window_look_ = window_look_bytes;
+            input_->keep_display_alive();
+        }
+        return byte;
+    }
     for (;;) {
         if (input_) {
             input_->keep_display_alive();
-            if (!is_input_a_file_) {
+            if (!standard_input_.is_file()) {
                 input_->wait_until_readable(0);
             }
         }
-        std::uint8_t byte = 0;
-        const ssize_t count = ::read(0, &byte, 1);
-        if (count == 1) {
-            return byte;
+        switch (standard_input_.read_more()) {
+            case StandardInput::Outcome::read:
+                return standard_input_.take_read_ahead();
+            case StandardInput::Outcome::ended:
+                return std::nullopt;
+            case StandardInput::Outcome::interrupted:
+                if (signals_.is_raised()) {
+                    throw pc::EndRequested{};
+                }
         }
-        if (count < 0 && errno == EINTR) {
-            if (signals_.is_raised()) {
-                throw pc::EndRequested{};
-            }
-            continue;
-        }
-        return std::nullopt;
     }
 }
 
@@ -118,6 +120,7 @@ void Console::flush_and_wait_for_key() {
 }
 
 void Console::exit_process(std::uint8_t status) {
+    standard_input_.give_back_read_ahead();
     terminal_.give_back();
     std::exit(status);
 }

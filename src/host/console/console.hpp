@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/console/standard_input.hpp"
 #include "host/console/terminal.hpp"
 #include "pc/dos.hpp"
 #include "pc/keyboard_service.hpp"
@@ -44,8 +45,9 @@ class Console : public pc::Dos, public pc::TextScreen {
     const EndSignals& signals_;
     pc::KeyboardService* keyboard_ = nullptr;
     Input* input_ = nullptr;
-    // A regular file never makes a read wait.
-    bool is_input_a_file_;
+    StandardInput standard_input_;
+    // Bytes taken from read-ahead input until the window is looked at again.
+    int bytes_until_window_look_ = 0;
     // The break checking where there is no terminal to hold it.
     bool break_checking_ = true;
 };
