@@ -22,12 +22,4 @@ TextString::TextString(std::initializer_list<std::uint8_t> bytes)
     check_length(bytes.size());
 }
 
-std::span<const std::uint8_t> TextString::bytes() const {
-    return {reinterpret_cast<const std::uint8_t*>(characters_.data()), characters_.size()};
-}
-
-std::span<std::uint8_t> TextString::bytes() {
-    return {reinterpret_cast<std::uint8_t*>(characters_.data()), characters_.size()};
-}
-
 }  // namespace text

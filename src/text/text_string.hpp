@@ -22,11 +22,28 @@ class TextString {
 
     std::uint16_t length() const { return static_cast<std::uint16_t>(characters_.size()); }
     bool is_empty() const { return characters_.empty(); }
-    std::span<const std::uint8_t> bytes() const;
-    std::span<std::uint8_t> bytes();
+    std::span<const std::uint8_t> bytes() const {
+        return {reinterpret_cast<const std::uint8_t*>(characters_.data()), characters_.size()};
+    }
+    std::span<std::uint8_t> bytes() {
+        return {reinterpret_cast<std::uint8_t*>(characters_.data()), characters_.size()};
+    }
 
     // Equal when the lengths are equal and the bytes are equal one by one; case-sensitive.
-    friend bool operator==(const TextString&, const TextString&) = default;
+    // Compared in place: the program's strings are a few bytes long, too short for memcmp.
+    friend bool operator==(const TextString& a, const TextString& b) {
+        const std::span<const std::uint8_t> x = a.bytes();
+        const std::span<const std::uint8_t> y = b.bytes();
+        if (x.size() != y.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            if (x[i] != y[i]) {
+                return false;
+            }
+        }
+        return true;
+    }
 
   private:
     std::string characters_;

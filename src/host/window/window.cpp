@@ -10,48 +10,33 @@
 #include <string_view>
 #include <vector>
 
+#include "host/colours.hpp"
 #include "host/window/window_system.hpp"
 
 namespace host {
 namespace {
 
-struct Rgb {
-    std::uint8_t red, green, blue;
-};
-
-// The sixteen colour numbers as the PC's colour graphics adapters show them.
-constexpr std::array<Rgb, 16> colours = {{
-    {0x00, 0x00, 0x00},
-    {0x00, 0x00, 0xAA},
-    {0x00, 0xAA, 0x00},
-    {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00},
-    {0xAA, 0x00, 0xAA},
-    {0xAA, 0x55, 0x00},
-    {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55},
-    {0x55, 0x55, 0xFF},
-    {0x55, 0xFF, 0x55},
-    {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55},
-    {0xFF, 0x55, 0xFF},
-    {0xFF, 0xFF, 0x55},
-    {0xFF, 0xFF, 0xFF},
-}};
-
-// The picture as its monitor showed it: 4:3, each pixel 1.2 times as tall as wide, inside a
-// border as wide as 16 pixels on every side.
-constexpr int shown_width = 320;
-constexpr int shown_height = 240;
-constexpr int border = 16;
+// The first window: the 4:3 picture (320x240) with its border of 16 on every side, scaled by a
+// whole number of at least 3.
+constexpr int first_width = 352;
+constexpr int first_height = 272;
 constexpr int smallest_scale = 3;
 constexpr double comfortable_share_of_screen = 0.85;
 constexpr int default_refresh_rate = 60;
 
-std::uint32_t argb_of(std::uint8_t colour) {
+std::uint32_t rgb_of(std::uint8_t colour) {
     const Rgb rgb = colours[colour];
-    return 0xFF000000u | static_cast<std::uint32_t>(rgb.red) << 16 |
-           static_cast<std::uint32_t>(rgb.green) << 8 | rgb.blue;
+    return static_cast<std::uint32_t>(rgb.red) << 16 | static_cast<std::uint32_t>(rgb.green) << 8 |
+           rgb.blue;
+}
+
+FrameColours colours_of(const pc::VideoAdapter& video) {
+    FrameColours frame;
+    for (std::uint8_t value = 0; value < frame.pixel.size(); ++value) {
+        frame.pixel[value] = rgb_of(video.shown_colour(value));
+    }
+    frame.border = rgb_of(video.border_colour());
+    return frame;
 }
 
 void discard_log_message(void*, int, SDL_LogPriority, const char*) {}
@@ -91,8 +76,7 @@ int first_scale() {
     const double width = usable.w * comfortable_share_of_screen;
     const double height = usable.h * comfortable_share_of_screen;
     int scale = smallest_scale;
-    while ((scale + 1) * (shown_width + 2 * border) <= width &&
-           (scale + 1) * (shown_height + 2 * border) <= height) {
+    while ((scale + 1) * first_width <= width && (scale + 1) * first_height <= height) {
         ++scale;
     }
     return scale;
@@ -105,16 +89,6 @@ std::chrono::steady_clock::duration refresh_interval_of(SDL_Window* window) {
                          : default_refresh_rate;
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(1.0 / rate));
-}
-
-// The 4:3 rectangle of the picture, centred in an output of `width` x `height` pixels with the
-// border around it.
-SDL_Rect picture_rectangle(int width, int height) {
-    const double fit = std::min(width / double(shown_width + 2 * border),
-                                height / double(shown_height + 2 * border));
-    const int w = std::max(1, static_cast<int>(shown_width * fit));
-    const int h = std::max(1, static_cast<int>(shown_height * fit));
-    return {(width - w) / 2, (height - h) / 2, w, h};
 }
 
 // The code points of a UTF-8 text, which SDL delivers well formed.
@@ -154,7 +128,9 @@ std::unique_ptr<Window> Window::open() {
     silence_standard_error();
     SDL_LogSetOutputFunction(discard_log_message, nullptr);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    // The window's surface is the window system's own framebuffer, updated only where the
+    // picture changed; a renderer behind it would redraw and resend the whole window each time.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     for (const char* driver : drivers) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -162,37 +138,24 @@ std::unique_ptr<Window> Window::open() {
         }
         const int scale = first_scale();
         SDL_Window* window = SDL_CreateWindow(
-            "PENTRAIL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-            scale * (shown_width + 2 * border), scale * (shown_height + 2 * border),
-            SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        SDL_Renderer* renderer =
-            window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE) : nullptr;
-        if (renderer) {
-            std::atexit(SDL_Quit);
-            return std::unique_ptr<Window>(new Window(window, renderer));
-        }
+            "PENTRAIL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * first_width,
+            scale * first_height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (window) {
-            SDL_DestroyWindow(window);
+            std::atexit(SDL_Quit);
+            return std::unique_ptr<Window>(new Window(window));
         }
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     return nullptr;
 }
 
-Window::Window(SDL_Window* window, SDL_Renderer* renderer)
+Window::Window(SDL_Window* window)
     : window_(window),
-      renderer_(renderer),
-      picture_(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 pc::surface_width, pc::surface_height)),
       event_fd_(window_system_fd(window)),
-      refresh_interval_(refresh_interval_of(window)) {
-    SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
-}
+      refresh_interval_(refresh_interval_of(window)) {}
 
 Window::~Window() {
-    SDL_DestroyTexture(scaled_);
-    SDL_DestroyTexture(picture_);
-    SDL_DestroyRenderer(renderer_);
+    SDL_FreeSurface(canvas_surface_);
     SDL_DestroyWindow(window_);
 }
 
@@ -263,59 +226,27 @@ int Window::present_if_due(const pc::VideoAdapter& video) {
 }
 
 void Window::present(const pc::VideoAdapter& video) {
-    upload_picture(video);
-    int width = 0;
-    int height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    const SDL_Rect picture = picture_rectangle(width, height);
-    fit_scaled_picture(picture.w, picture.h);
-
-    SDL_SetRenderTarget(renderer_, scaled_);
-    SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
-    SDL_SetRenderTarget(renderer_, nullptr);
-    const Rgb border_colour = colours[video.border_colour()];
-    SDL_SetRenderDrawColor(renderer_, border_colour.red, border_colour.green, border_colour.blue,
-                           0xFF);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, scaled_, nullptr, &picture);
-    SDL_RenderPresent(renderer_);
-}
-
-void Window::upload_picture(const pc::VideoAdapter& video) {
-    std::array<std::uint32_t, 4> argb{};
-    for (std::uint8_t value = 0; value < argb.size(); ++value) {
-        argb[value] = argb_of(video.shown_colour(value));
-    }
-    void* texels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(picture_, nullptr, &texels, &pitch) != 0) {
+    SDL_Surface* window_surface = SDL_GetWindowSurface(window_);
+    if (!window_surface) {
         return;
     }
-    const auto pixels = video.surface();
-    for (int y = 0; y < pc::surface_height; ++y) {
-        auto* row =
-            reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(texels) + y * pitch);
-        for (int x = 0; x < pc::surface_width; ++x) {
-            row[x] = argb[pixels[static_cast<std::size_t>(y * pc::surface_width + x)]];
-        }
+    const int width = window_surface->w;
+    const int height = window_surface->h;
+    if (!canvas_surface_ || canvas_surface_->w != width || canvas_surface_->h != height) {
+        SDL_FreeSurface(canvas_surface_);
+        canvas_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+        canvas_surface_ = SDL_CreateRGBSurfaceWithFormatFrom(canvas_.data(), width, height, 32,
+                                                             width * 4, SDL_PIXELFORMAT_RGB888);
     }
-    SDL_UnlockTexture(picture_);
-}
-
-// Sharp scaling: the picture goes up by whole numbers with nearest-neighbour first, so that every
-// pixel is an even block, and only that is filtered linearly to the 4:3 rectangle.
-void Window::fit_scaled_picture(int width, int height) {
-    const int scale_x = std::max(1, width / pc::surface_width);
-    const int scale_y = std::max(1, height / pc::surface_height);
-    if (scaled_ && scale_x == scale_x_ && scale_y == scale_y_) {
+    const Rectangle painted =
+        painter_.paint(video.surface(), colours_of(video), {canvas_.data(), width, height, width});
+    const Rectangle sent = needs_present_ ? Rectangle{0, 0, width, height} : painted;
+    if (sent.is_empty() || !canvas_surface_) {
         return;
     }
-    SDL_DestroyTexture(scaled_);
-    scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                scale_x * pc::surface_width, scale_y * pc::surface_height);
-    SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
-    scale_x_ = scale_x;
-    scale_y_ = scale_y;
+    SDL_Rect area{sent.x, sent.y, sent.width, sent.height};
+    SDL_BlitSurface(canvas_surface_, &area, window_surface, &area);
+    SDL_UpdateWindowSurfaceRects(window_, &area, 1);
 }
 
 }  // namespace host

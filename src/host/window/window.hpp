@@ -4,16 +4,18 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 #include "host/keystroke_queue.hpp"
 #include "host/window/keystroke_map.hpp"
+#include "host/window/painter.hpp"
 #include "pc/video_adapter.hpp"
 
 namespace host {
 
 // The display: an SDL window that shows the video adapter's 320x200 picture in the 4:3 shape of
 // the monitor it was made for, inside a border of the border colour, and turns its key events
-// into keystrokes.
+// into keystrokes. It paints its picture itself and sends the window system only what changed.
 class Window {
   public:
     // The window, when a window system is reachable; none otherwise.
@@ -37,24 +39,22 @@ class Window {
   private:
     using Clock = std::chrono::steady_clock;
 
-    Window(SDL_Window* window, SDL_Renderer* renderer);
+    explicit Window(SDL_Window* window);
     void take_key_down(const SDL_KeyboardEvent& key, KeystrokeQueue& keys);
     void take_text(const char* utf8, KeystrokeQueue& keys);
     void toggle_full_screen();
     void present(const pc::VideoAdapter& video);
-    void upload_picture(const pc::VideoAdapter& video);
-    void fit_scaled_picture(int width, int height);
 
     SDL_Window* window_;
-    SDL_Renderer* renderer_;
-    SDL_Texture* picture_ = nullptr;  // 320x200, one texel a pixel
-    SDL_Texture* scaled_ = nullptr;   // the picture scaled up by whole numbers
-    int scale_x_ = 0;
-    int scale_y_ = 0;
+    // The window's picture as painted, in 0x00RRGGBB pixels, and the same as an SDL surface.
+    std::vector<std::uint32_t> canvas_;
+    SDL_Surface* canvas_surface_ = nullptr;
+    Painter painter_;
     int event_fd_ = -1;
     Clock::duration refresh_interval_;
     Clock::time_point last_present_{};
     std::uint32_t presented_revision_ = 0;
+    // Set when the window system lost or resized the window's contents.
     bool needs_present_ = true;
     bool is_closed_ = false;
     WindowKeyboard keyboard_;

@@ -1,0 +1,166 @@
+#include "host/window/painter.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace host {
+namespace {
+
+// The picture as its monitor showed it: 4:3, each pixel 1.2 times as tall as wide.
+constexpr int shown_width = 320;
+constexpr int shown_height = 240;
+constexpr int border = 16;
+constexpr std::uint32_t full_weight = 256;
+
+// `p` and `q` mixed channel by channel, with `weight`/256 of `q`.
+std::uint32_t mix(std::uint32_t p, std::uint32_t q, std::uint32_t weight) {
+    const std::uint32_t rest = full_weight - weight;
+    const std::uint32_t red_blue =
+        (((p & 0xFF00FF) * rest + (q & 0xFF00FF) * weight) >> 8) & 0xFF00FF;
+    const std::uint32_t green = (((p & 0x00FF00) * rest + (q & 0x00FF00) * weight) >> 8) & 0x00FF00;
+    return red_blue | green;
+}
+
+void fill(Canvas canvas, Rectangle area, std::uint32_t colour) {
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        std::uint32_t* row = canvas.pixels + static_cast<std::ptrdiff_t>(y) * canvas.pitch;
+        std::fill(row + area.x, row + area.x + area.width, colour);
+    }
+}
+
+}  // namespace
+
+Rectangle picture_rectangle(int width, int height) {
+    const double fit = std::min(width / double(shown_width + 2 * border),
+                                height / double(shown_height + 2 * border));
+    const int w = std::max(1, static_cast<int>(shown_width * fit));
+    const int h = std::max(1, static_cast<int>(shown_height * fit));
+    return {(width - w) / 2, (height - h) / 2, w, h};
+}
+
+Painter::Axis Painter::axis_of(int source_size, int output_size) {
+    const int scale = std::max(1, output_size / source_size);
+    const std::int64_t intermediate = std::int64_t{source_size} * scale;
+    Axis axis;
+    axis.samples.resize(static_cast<std::size_t>(output_size));
+    axis.first_output.assign(static_cast<std::size_t>(source_size), INT_MAX);
+    axis.last_output.assign(static_cast<std::size_t>(source_size), -1);
+    for (int output = 0; output < output_size; ++output) {
+        // The centre of the output pixel on the whole-number scaled picture, in 1/256 pixels.
+        const std::int64_t centre = std::clamp<std::int64_t>(
+            (2 * output + 1) * intermediate * full_weight / (2 * output_size) - full_weight / 2, 0,
+            (intermediate - 1) * full_weight);
+        const std::int64_t left = centre / full_weight;
+        const std::int64_t right = std::min(left + 1, intermediate - 1);
+        const auto first = static_cast<std::uint16_t>(left / scale);
+        const auto second = static_cast<std::uint16_t>(right / scale);
+        const auto weight = static_cast<std::uint16_t>(first == second ? 0 : centre % full_weight);
+        axis.samples[static_cast<std::size_t>(output)] = {first, second, weight};
+        for (const std::uint16_t source : {first, second}) {
+            axis.first_output[source] = std::min(axis.first_output[source], output);
+            axis.last_output[source] = std::max(axis.last_output[source], output);
+        }
+    }
+    return axis;
+}
+
+void Painter::fit(int width, int height) {
+    width_ = width;
+    height_ = height;
+    picture_ = picture_rectangle(width, height);
+    columns_ = axis_of(pc::surface_width, picture_.width);
+    rows_ = axis_of(pc::surface_height, picture_.height);
+}
+
+Rectangle Painter::paint(std::span<const std::uint8_t> surface, const FrameColours& colours,
+                         Canvas canvas) {
+    if (canvas.width != width_ || canvas.height != height_) {
+        fit(canvas.width, canvas.height);
+        is_valid_ = false;
+    }
+    if (colours != colours_) {
+        colours_ = colours;
+        is_valid_ = false;
+    }
+    Rectangle painted{0, 0, canvas.width, canvas.height};
+    if (!is_valid_) {
+        fill(canvas, painted, colours_.border);
+        paint_picture(surface, canvas, {0, 0, picture_.width, picture_.height});
+        is_valid_ = true;
+    } else {
+        const Rectangle source = changed_area(surface);
+        if (source.is_empty()) {
+            return {};
+        }
+        const int left = columns_.first_output[static_cast<std::size_t>(source.x)];
+        const int top = rows_.first_output[static_cast<std::size_t>(source.y)];
+        const Rectangle area{
+            left, top,
+            columns_.last_output[static_cast<std::size_t>(source.x + source.width - 1)] - left + 1,
+            rows_.last_output[static_cast<std::size_t>(source.y + source.height - 1)] - top + 1};
+        paint_picture(surface, canvas, area);
+        painted = {picture_.x + area.x, picture_.y + area.y, area.width, area.height};
+    }
+    std::copy(surface.begin(), surface.end(), painted_.begin());
+    return painted;
+}
+
+void Painter::paint_picture(std::span<const std::uint8_t> surface, Canvas canvas,
+                            Rectangle area) const {
+    const Sample* previous_row = nullptr;
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        const Sample& row = rows_.samples[static_cast<std::size_t>(y)];
+        std::uint32_t* out =
+            canvas.pixels + static_cast<std::ptrdiff_t>(picture_.y + y) * canvas.pitch + picture_.x;
+        if (previous_row && previous_row->first == row.first &&
+            previous_row->second == row.second && previous_row->weight == row.weight) {
+            // Rows of one block are alike: the row above is copied.
+            std::memcpy(out + area.x, out - canvas.pitch + area.x,
+                        static_cast<std::size_t>(area.width) * sizeof(std::uint32_t));
+            continue;
+        }
+        previous_row = &row;
+        const std::uint8_t* upper = surface.data() + row.first * pc::surface_width;
+        const std::uint8_t* lower = surface.data() + row.second * pc::surface_width;
+        for (int x = area.x; x < area.x + area.width; ++x) {
+            const Sample& column = columns_.samples[static_cast<std::size_t>(x)];
+            const std::uint32_t top = mix(colours_.pixel[upper[column.first]],
+                                          colours_.pixel[upper[column.second]], column.weight);
+            out[x] = row.weight == 0 ? top
+                                     : mix(top,
+                                           mix(colours_.pixel[lower[column.first]],
+                                               colours_.pixel[lower[column.second]], column.weight),
+                                           row.weight);
+        }
+    }
+}
+
+Rectangle Painter::changed_area(std::span<const std::uint8_t> surface) const {
+    int left = pc::surface_width;
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < pc::surface_height; ++y) {
+        const std::uint8_t* now = surface.data() + y * pc::surface_width;
+        const std::uint8_t* before = painted_.data() + y * pc::surface_width;
+        if (std::memcmp(now, before, pc::surface_width) == 0) {
+            continue;
+        }
+        int first = 0;
+        while (now[first] == before[first]) {
+            ++first;
+        }
+        int last = pc::surface_width - 1;
+        while (now[last] == before[last]) {
+            --last;
+        }
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = top < 0 ? y : top;
+        bottom = y;
+    }
+    return top < 0 ? Rectangle{} : Rectangle{left, top, right - left + 1, bottom - top + 1};
+}
+
+}  // namespace host

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "pc/video_adapter.hpp"
+
+namespace host {
+
+struct Rectangle {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool is_empty() const { return width <= 0 || height <= 0; }
+};
+
+// A canvas of 32-bit pixels, 0x00RRGGBB, `pitch` pixels from one row to the next.
+struct Canvas {
+    std::uint32_t* pixels;
+    int width;
+    int height;
+    int pitch;
+};
+
+// The colours, as 0xRRGGBB, that pixel values 0..3 and the border show.
+struct FrameColours {
+    std::array<std::uint32_t, 4> pixel{};
+    std::uint32_t border = 0;
+    friend bool operator==(const FrameColours&, const FrameColours&) = default;
+};
+
+// The 4:3 rectangle of the picture, centred in a canvas of `width` x `height` pixels with a
+// border as wide as 16 of the picture's pixels around it.
+Rectangle picture_rectangle(int width, int height);
+
+// Paints the 320x200 picture onto a canvas, sharply scaled: up by whole numbers with
+// nearest-neighbour first, so that every pixel is an even block, and only that linearly to the
+// 4:3 rectangle, so that no row is thicker than its neighbours and a single dot never blurs
+// away. It remembers what it painted, so that a repaint touches only what changed.
+class Painter {
+  public:
+    // Paints what changed since the last paint: everything after a change of the canvas's size
+    // or of the colours, or after `repaint_all`; otherwise the blocks of the pixels that changed.
+    // Returns the rectangle of the canvas painted, empty when nothing changed.
+    Rectangle paint(std::span<const std::uint8_t> surface, const FrameColours& colours,
+                    Canvas canvas);
+    void repaint_all() { is_valid_ = false; }
+
+  private:
+    // Where one output column (or row) of the picture takes its colour: between source pixels
+    // `first` and `second`, with `weight`/256 of the second.
+    struct Sample {
+        std::uint16_t first;
+        std::uint16_t second;
+        std::uint16_t weight;
+    };
+    // The samples of one axis, and for every source pixel the output span it reaches.
+    struct Axis {
+        std::vector<Sample> samples;
+        std::vector<int> first_output;
+        std::vector<int> last_output;
+    };
+
+    static Axis axis_of(int source_size, int output_size);
+    void fit(int width, int height);
+    void paint_picture(std::span<const std::uint8_t> surface, Canvas canvas, Rectangle area) const;
+    // The part of the picture whose source pixels differ from those painted last.
+    Rectangle changed_area(std::span<const std::uint8_t> surface) const;
+
+    bool is_valid_ = false;
+    int width_ = 0;
+    int height_ = 0;
+    Rectangle picture_;
+    Axis columns_;
+    Axis rows_;
+    FrameColours colours_;
+    std::array<std::uint8_t, pc::surface_width * pc::surface_height> painted_{};
+};
+
+}  // namespace host
