@@ -67,6 +67,7 @@ void Terminal::take_over() {
     if (is_taken_over_ && !taken_over) {
         taken_over = this;
         std::atexit(give_back_taken_over_terminal);
+        std::at_quick_exit(give_back_taken_over_terminal);
     }
 }
 

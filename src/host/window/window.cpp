@@ -142,6 +142,7 @@ std::unique_ptr<Window> Window::open() {
             scale * first_height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (window) {
             std::atexit(SDL_Quit);
+            end_quietly_when_the_window_system_goes_away();
             return std::unique_ptr<Window>(new Window(window));
         }
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

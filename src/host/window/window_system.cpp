@@ -5,6 +5,8 @@
 
 #include <SDL_syswm.h>
 
+#include <cstdlib>
+
 namespace host {
 
 int window_system_fd(SDL_Window* window) {
@@ -14,6 +16,19 @@ int window_system_fd(SDL_Window* window) {
         return -1;
     }
     return ConnectionNumber(info.info.x11.display);
+}
+
+namespace {
+
+// Called by Xlib when the connection to the X server is lost; it must not return.
+int end_process(Display*) {
+    std::quick_exit(0);
+}
+
+}  // namespace
+
+void end_quietly_when_the_window_system_goes_away() {
+    XSetIOErrorHandler(end_process);
 }
 
 }  // namespace host
