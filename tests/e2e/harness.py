@@ -2,7 +2,8 @@
 without a terminal, and runs in a real terminal (a tmux pane of a tmux server of its own).
 
 The binary is named by the environment variable PENTRAIL. Every run gets an environment
-without DISPLAY and WAYLAND_DISPLAY, so that the program finds no display.
+without DISPLAY and WAYLAND_DISPLAY, so that the program finds no display, unless a run in a
+terminal is given an X display of its own.
 """
 
 import contextlib
@@ -247,6 +248,7 @@ class Terminal:
 # Its last wait ends when the terminal hangs up.
 _SHELL_SCRIPT = """\
 unset DISPLAY WAYLAND_DISPLAY
+{display}
 PENTRAIL={binary}
 cd {work}
 i=1
@@ -287,10 +289,11 @@ class TerminalRun:
 
     `command` is the shell command line, in which "$PENTRAIL" names the binary and relative paths
     are in a fresh working directory (`path`). With `shell_survives_hangup` the shell ignores a
-    hangup while the command runs, so that it still records how the program ended.
+    hangup while the command runs, so that it still records how the program ended. With `display`
+    (an X display name) the command runs with DISPLAY set to it.
     """
 
-    def __init__(self, command='"$PENTRAIL"', shell_survives_hangup=False):
+    def __init__(self, command='"$PENTRAIL"', shell_survives_hangup=False, display=None):
         with contextlib.ExitStack() as resources:
             self._work = resources.enter_context(
                 tempfile.TemporaryDirectory(prefix="pentrail-e2e-")
@@ -298,6 +301,7 @@ class TerminalRun:
             script = _SHELL_SCRIPT.format(
                 binary=shlex.quote(BINARY),
                 work=shlex.quote(self._work),
+                display=f"export DISPLAY={shlex.quote(display)}" if display else "",
                 hangup_trap="trap : HUP" if shell_survives_hangup else "",
                 rows=_RUN_ROWS,
                 filler=_FILLER,
@@ -333,14 +337,20 @@ class TerminalRun:
         """Lets the shell run the command."""
         open(self.path("go"), "x").close()
 
+    def program_pid(self):
+        """Waits until the program runs; returns its process id, which is killed should a failed
+        test leave it running."""
+        pid = wait_until(lambda: find_program(self.terminal.pane_pid), "the program's process")
+        self._program_pid = pid
+        return pid
+
     def wait_at_prompt(self):
         """Waits until the prompt is on the screen and the program sleeps waiting for a key;
         returns the program's process id."""
         self.terminal.wait_for_screen(
             lambda rows: any(PROMPT in row for row in rows), "the prompt on the screen"
         )
-        pid = wait_until(lambda: find_program(self.terminal.pane_pid), "the program's process")
-        self._program_pid = pid
+        pid = self.program_pid()
 
         def is_waiting_for_key():
             if is_gone(pid):

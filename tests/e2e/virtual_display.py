@@ -1,0 +1,173 @@
+"""An X server of the tests' own (Xvfb, on a display number it picks free) and what a person does
+with a window on it: waits until it is shown, types into it with real key events (XTEST), looks
+at it, and closes it as a window manager's close button does.
+
+The closing tool is named by the environment variable CLOSE_WINDOW.
+"""
+
+import os
+import re
+import select
+import subprocess
+import tempfile
+import time
+
+import harness
+
+SCREEN = "1280x1024x24"
+IMPORT = "/usr/bin/import"
+
+
+def _close_window_path():
+    path = os.environ.get("CLOSE_WINDOW", "")
+    if not (os.path.isfile(path) and os.access(path, os.X_OK)):
+        raise SystemExit(f"CLOSE_WINDOW={path!r} must name the built e2e_close_window tool")
+    return path
+
+
+CLOSE_WINDOW = _close_window_path()
+
+_PPM_HEADER = re.compile(rb"\AP6\s+(\d+)\s+(\d+)\s+255\s")
+
+
+class Screenshot:
+    """A window's pixels, each an 0xRRGGBB number."""
+
+    def __init__(self, ppm):
+        header = _PPM_HEADER.match(ppm)
+        if not header:
+            raise AssertionError(f"not an 8-bit PPM image: {ppm[:20]!r}")
+        self.width, self.height = int(header.group(1)), int(header.group(2))
+        self._pixels = ppm[header.end() :]
+        if len(self._pixels) != 3 * self.width * self.height:
+            raise AssertionError(f"a {self.width}x{self.height} PPM image of the wrong size")
+
+    def pixel(self, x, y):
+        start = 3 * (y * self.width + x)
+        return int.from_bytes(self._pixels[start : start + 3], "big")
+
+    def is_span_of(self, rgb, y, left, right):
+        """Whether the pixels from `left` to before `right` in row `y` are all of colour `rgb`."""
+        start = 3 * (y * self.width + left)
+        return self._pixels[start : start + 3 * (right - left)] == rgb.to_bytes(3, "big") * (
+            right - left
+        )
+
+
+class VirtualDisplay:
+    """Xvfb with one screen, started on a free display number (`name`, e.g. ":3") and ended by
+    `close`. There is no window manager."""
+
+    def __init__(self):
+        self._log = tempfile.TemporaryFile()
+        reader, writer = os.pipe()
+        try:
+            self._server = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(writer), "-screen", "0", SCREEN, "-nolisten", "tcp"]
+                + ["-noreset"],
+                stdin=subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL,
+                stderr=self._log,
+                pass_fds=(writer,),
+                start_new_session=True,
+            )
+        finally:
+            os.close(writer)
+        try:
+            self.name = ":" + self._display_number(reader)
+        except BaseException:
+            self.close()
+            raise
+        finally:
+            os.close(reader)
+        self._environment = {**harness.program_environment(), "DISPLAY": self.name}
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.close()
+
+    def close(self):
+        self._server.terminate()
+        try:
+            self._server.wait(timeout=harness.DEADLINE)
+        except subprocess.TimeoutExpired:
+            self._server.kill()
+            self._server.wait()
+        self._log.close()
+
+    def _display_number(self, reader):
+        """The number Xvfb writes to its display descriptor once it accepts clients."""
+        deadline = time.monotonic() + harness.DEADLINE
+        written = b""
+        while not written.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([reader], [], [], left)[0]:
+                raise AssertionError(f"Xvfb did not start within {harness.DEADLINE:g} s")
+            chunk = os.read(reader, 16)
+            if not chunk:
+                self._log.seek(0)
+                raise AssertionError(f"Xvfb ended: {self._log.read().decode(errors='replace')}")
+            written += chunk
+        return written.decode().strip()
+
+    def _run(self, argv, check=True):
+        result = subprocess.run(
+            argv,
+            stdin=subprocess.DEVNULL,
+            capture_output=True,
+            env=self._environment,
+            timeout=harness.DEADLINE,
+        )
+        if check and result.returncode != 0:
+            raise AssertionError(f"{' '.join(argv)} failed: {result.stderr.decode().strip()}")
+        return result.stdout
+
+    def windows(self, title, only_shown=False):
+        """The ids of the windows titled exactly `title`; with `only_shown`, only mapped ones."""
+        shown = ["--onlyvisible"] if only_shown else []
+        found = self._run(
+            ["xdotool", "search", *shown, "--name", f"^{re.escape(title)}$"], check=False
+        )
+        return [int(word) for word in found.split()]
+
+    def wait_for_window(self, title):
+        """Waits until exactly one window titled `title` is shown; returns its id."""
+        shown = harness.wait_until(
+            lambda: self.windows(title, only_shown=True), f"a window titled {title}"
+        )
+        if len(shown) != 1:
+            raise AssertionError(f"{len(shown)} windows titled {title}: {shown}")
+        return shown[0]
+
+    def wait_until_no_window(self, title):
+        harness.wait_until(lambda: not self.windows(title), f"the window {title} to be gone")
+
+    def focus(self, window):
+        """Gives `window` the keyboard focus and waits until it has it."""
+        self._run(["xdotool", "windowfocus", "--sync", str(window)])
+        harness.wait_until(
+            lambda: self._run(["xdotool", "getwindowfocus"]).strip() == str(window).encode(),
+            f"window {window} to have the focus",
+        )
+
+    def press(self, window, *keys):
+        """Focuses `window` and types keys by their X key names (`d`, `D`, `space`, `ctrl+c`),
+        as real key presses and releases."""
+        self.focus(window)
+        self._run(["xdotool", "key", *keys])
+
+    def move(self, window, x, y):
+        self._run(["xdotool", "windowmove", str(window), str(x), str(y)])
+
+    def resize(self, window, width, height):
+        self._run(["xdotool", "windowsize", str(window), str(width), str(height)])
+
+    def screenshot(self, window):
+        return Screenshot(self._run([IMPORT, "-window", str(window), "-depth", "8", "ppm:-"]))
+
+    def close_window(self, window):
+        """Sends `window` the WM_DELETE_WINDOW message, as a window manager's close button does;
+        fails when the window does not take that message."""
+        self._run([CLOSE_WINDOW, str(window)])

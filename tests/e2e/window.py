@@ -1,0 +1,278 @@
+"""The program's window on an X server of the tests' own: started from a real terminal, typed
+into as a person types (into the window and at the terminal), looked at through screenshots, and
+ended by Q, by closing the window, and by the end of redirected input."""
+
+import dataclasses
+import errno
+import os
+import unittest
+
+import harness
+import virtual_display
+
+TITLE = "PENTRAIL"
+
+# The sixteen colour numbers as RGB; dots are always white.
+# fmt: off
+PALETTE = [
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+]
+# fmt: on
+WHITE = PALETTE[15]
+BLACK, RED, MAGENTA, YELLOW = 0, 4, 5, 14
+
+SURFACE_WIDTH, SURFACE_HEIGHT = 320, 200
+CENTRE = (160, 100)
+
+
+def picture_rectangle(width, height):
+    """Where a window of `width` x `height` shows the picture: 4:3, as large as fits inside a
+    border of 16 of its 320 x 240 shown pixels, centred. Returns (left, top, width, height)."""
+    fit = min(width / 352, height / 272)
+    shown_width, shown_height = max(1, int(320 * fit)), max(1, int(240 * fit))
+    return (width - shown_width) // 2, (height - shown_height) // 2, shown_width, shown_height
+
+
+def differences(shot, dots, background):
+    """How the screenshot differs from a picture of white `dots` on the colour number
+    `background` inside a border of the same colour: descriptions of the first few places."""
+    colour = PALETTE[background]
+    left, top, width, height = picture_rectangle(shot.width, shot.height)
+    found = []
+    for y in range(shot.height):
+        inside = top <= y < top + height
+        spans = [(0, left), (left + width, shot.width)] if inside else [(0, shot.width)]
+        if not all(shot.is_span_of(colour, y, start, end) for start, end in spans):
+            found.append(f"border row {y} is not {colour:06X}")
+            break
+    columns = [int(left + (x + 0.5) * width / SURFACE_WIDTH) for x in range(SURFACE_WIDTH)]
+    for y in range(SURFACE_HEIGHT):
+        row = int(top + (y + 0.5) * height / SURFACE_HEIGHT)
+        for x, column in enumerate(columns):
+            expected = WHITE if (x, y) in dots else colour
+            shown = shot.pixel(column, row)
+            if shown != expected:
+                found.append(f"({x},{y}) is {shown:06X}, not {expected:06X}")
+                if len(found) >= 5:
+                    return found
+    return found
+
+
+def line(start, end):
+    """The dots from `start` to `end`, both included, along a row or a column."""
+    (x0, y0), (x1, y1) = start, end
+    return {
+        (x, y)
+        for x in range(min(x0, x1), max(x0, x1) + 1)
+        for y in range(min(y0, y1), max(y0, y1) + 1)
+    }
+
+
+@dataclasses.dataclass(frozen=True)
+class Step:
+    """Keys typed into the window (X key names), then at the terminal (tmux key names), and the
+    whole picture they leave: every dot, and the background colour number."""
+
+    name: str
+    dots: set
+    background: int
+    window_keys: tuple = ()
+    terminal_keys: tuple = ()
+
+
+LINE = line((161, 100), (164, 100))
+TURN = {(164, 99), (164, 98), (163, 98), (163, 99)}
+DRAWN = LINE | TURN
+# The colour keys as typed, upper and lower case mixed, each with its colour number: 0 to 9,
+# then Y U I O P for 10 to 14. Black comes after 9, where it is a change.
+COLOUR_KEYS = [(key, "0123456789YUIOP".index(key.upper())) for key in "1234567890yUiOp"]
+
+WINDOW_STEPS = [
+    Step("D: the first dot, right of the centre", {(161, 100)}, BLACK, ("d",)),
+    Step("a line of dots, upper case alike", LINE, BLACK, ("D", "d", "D")),
+    Step("W, A and S move up, left and down", DRAWN, BLACK, ("w", "W", "a", "S")),
+    *(
+        Step(f"colour key {key}: colour {number}, the dots stay", DRAWN, number, (key,))
+        for key, number in COLOUR_KEYS
+    ),
+    Step(
+        "arrows, F1, Enter, Esc, Ctrl+C and another letter change nothing; then A",
+        DRAWN | {(162, 99)},
+        YELLOW,
+        ("Up", "Down", "Left", "Right", "F1", "Return", "Escape", "ctrl+c", "x", "a"),
+    ),
+    Step("Space clears the picture, the background stays", set(), YELLOW, ("space",)),
+    Step("after Space the pen starts at the centre", {(159, 100), CENTRE}, YELLOW, ("a", "d")),
+]
+
+# Esc is left out at the terminal: there only its timing tells it from the Alt prefix.
+TERMINAL_STEPS = [
+    Step("D at the terminal: the first dot", {(161, 100)}, BLACK, terminal_keys=("d",)),
+    Step(
+        "upper case and a colour key at the terminal",
+        {(161, 100), (162, 100), (162, 99)},
+        MAGENTA,
+        terminal_keys=("D", "w", "5"),
+    ),
+    Step(
+        "S in the window and at the terminal",
+        {(161, 100), (162, 100), (162, 99), (162, 101)},
+        MAGENTA,
+        window_keys=("s",),
+        terminal_keys=("s",),
+    ),
+    Step(
+        "arrows, F1, Enter, Ctrl+C and another letter at the terminal change nothing; then A",
+        {(161, 100), (162, 100), (162, 99), (162, 101), (161, 101)},
+        MAGENTA,
+        terminal_keys=("Up", "Left", "F1", "Enter", "C-c", "x", "a"),
+    ),
+    Step("Space at the terminal", set(), MAGENTA, terminal_keys=("Space",)),
+]
+
+# Colour 1, a line from the centre to the left edge, and on along the picture's four edges.
+FRAME_KEYS = "1" + "a" * 160 + "w" * 100 + "d" * 319 + "s" * 199 + "a" * 319
+FRAME = (
+    line((159, 100), (0, 100))
+    | line((0, 99), (0, 0))
+    | line((1, 0), (319, 0))
+    | line((319, 1), (319, 199))
+    | line((318, 199), (0, 199))
+)
+# Window sizes, wider and taller than 4:3, that keep each pixel at least 3 by 3 window pixels:
+# smaller ones blend a block's centre with its neighbours in the last, linear, scaling.
+SIZES = [(1280, 900), (1100, 1024), (1280, 1024), (1056, 816)]
+
+# Redirected standard inputs of keys; what the program leaves unread goes to the file `rest`.
+READ_TO_THE_END = [
+    ("a pipe", 'printf dddd | ("$PENTRAIL"; status=$?; cat >rest; exit $status)'),
+    ("a file", 'printf dddd >keys; ("$PENTRAIL"; status=$?; cat >rest; exit $status) <keys'),
+]
+
+
+def open_for_writing(fifo):
+    """A descriptor that writes to `fifo` once a reader has it open, else None."""
+    try:
+        return os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
+    except OSError as error:
+        if error.errno == errno.ENXIO:
+            return None
+        raise
+
+
+class WindowTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.display = virtual_display.VirtualDisplay()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.display.close()
+
+    def setUp(self):
+        # A run a failed test ended may still have its window for a moment.
+        self.display.wait_until_no_window(TITLE)
+
+    def start_with_window(self, run):
+        """Starts the program; returns its window once it shows the blank black picture."""
+        run.start()
+        run.program_pid()
+        window = self.display.wait_for_window(TITLE)
+        self.wait_for_picture(window, set(), BLACK, "the blank black picture at the start")
+        return window
+
+    def wait_for_picture(self, window, dots, background, what, size=None):
+        """Waits until the window shows the picture, and is `size` (width, height) when given."""
+        last = []
+
+        def is_shown():
+            shot = self.display.screenshot(window)
+            if size and (shot.width, shot.height) != size:
+                last[:] = [f"the window is {shot.width}x{shot.height}"]
+            else:
+                last[:] = differences(shot, dots, background)
+            return not last
+
+        try:
+            harness.wait_until(is_shown, what)
+        except AssertionError as error:
+            raise AssertionError(f"{error}; the window still differs: {last}") from None
+
+    def play(self, run, window, steps):
+        for step in steps:
+            if step.window_keys:
+                self.display.press(window, *step.window_keys)
+            if step.terminal_keys:
+                run.terminal.press(*step.terminal_keys)
+            self.wait_for_picture(window, step.dots, step.background, step.name)
+
+    def assert_ended_normally(self, run):
+        self.assertEqual(run.exit_status(), 0)
+        self.display.wait_until_no_window(TITLE)
+        self.assertEqual(run.modes_after(), "same")
+
+    def test_keys_in_the_window_draw_colour_and_clear_and_q_ends(self):
+        with harness.TerminalRun(display=self.display.name) as run:
+            window = self.start_with_window(run)
+            self.play(run, window, WINDOW_STEPS)
+            self.display.press(window, "q")
+            self.assert_ended_normally(run)
+
+    def test_keys_at_the_terminal_act_as_in_the_window_and_q_ends(self):
+        with harness.TerminalRun(display=self.display.name) as run:
+            window = self.start_with_window(run)
+            self.play(run, window, TERMINAL_STEPS)
+            run.terminal.press("Q")
+            self.assert_ended_normally(run)
+
+    def test_resized_window_shows_the_picture_4_by_3_centred_in_the_border(self):
+        with harness.TerminalRun(display=self.display.name) as run:
+            window = self.start_with_window(run)
+            run.terminal.type_text(FRAME_KEYS)
+            self.wait_for_picture(window, FRAME, 1, "the frame along the edges")
+            # A screenshot holds only what is on the screen.
+            self.display.move(window, 0, 0)
+            for size in SIZES:
+                self.display.resize(window, *size)
+                self.wait_for_picture(window, FRAME, 1, f"the frame in {size}", size)
+            self.display.press(window, "q")
+            self.assert_ended_normally(run)
+
+    def test_closing_the_window_ends_the_program_normally(self):
+        with harness.TerminalRun(display=self.display.name) as run:
+            window = self.start_with_window(run)
+            self.play(run, window, WINDOW_STEPS[:1])
+            self.display.close_window(window)
+            self.assert_ended_normally(run)
+
+    def test_redirected_keys_are_read_to_their_end_which_ends_the_program(self):
+        for name, command in READ_TO_THE_END:
+            with self.subTest(name), harness.TerminalRun(command, display=self.display.name) as run:
+                run.start()
+                self.assert_ended_normally(run)
+                with open(run.path("rest"), "rb") as rest:
+                    self.assertEqual(rest.read(), b"", "keys were left unread")
+                rows = run.terminal.screen()
+                self.assertFalse(any(harness.REPORT_ROW.match(row) for row in rows), rows)
+
+    def test_keys_written_to_a_fifo_show_in_the_window_and_closing_it_ends_the_program(self):
+        with harness.TerminalRun('"$PENTRAIL" <keys', display=self.display.name) as run:
+            fifo = run.path("keys")
+            os.mkfifo(fifo)
+            run.start()
+            writer = harness.wait_until(
+                lambda: open_for_writing(fifo), "the shell to open the FIFO for the program"
+            )
+            try:
+                run.program_pid()
+                window = self.display.wait_for_window(TITLE)
+                os.write(writer, b"dD4")
+                self.wait_for_picture(window, {(161, 100), (162, 100)}, RED, "the written keys")
+            finally:
+                os.close(writer)
+            self.assert_ended_normally(run)
+
+
+if __name__ == "__main__":
+    unittest.main()
