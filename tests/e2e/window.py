@@ -5,6 +5,7 @@ ended by Q, by closing the window, and by the end of redirected input."""
 import dataclasses
 import errno
 import os
+import signal
 import unittest
 
 import harness
@@ -245,6 +246,14 @@ class WindowTest(unittest.TestCase):
             self.play(run, window, WINDOW_STEPS[:1])
             self.display.close_window(window)
             self.assert_ended_normally(run)
+
+    def test_a_signal_while_the_window_is_open_ends_the_program_normally(self):
+        for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT):
+            with self.subTest(number.name), harness.TerminalRun(display=self.display.name) as run:
+                window = self.start_with_window(run)
+                self.play(run, window, WINDOW_STEPS[:1])
+                os.kill(run.program_pid(), number)
+                self.assert_ended_normally(run)
 
     def test_redirected_keys_are_read_to_their_end_which_ends_the_program(self):
         for name, command in READ_TO_THE_END:
