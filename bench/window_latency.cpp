@@ -1,0 +1,101 @@
+// The window host's latency: a key event put into the window's own event queue, to the present
+// of the frame that shows its dot, timed over many keys one refresh apart, so that each present
+// is due at once and only the program's own work is measured: taking the event, turning it into
+// a keystroke, the main loop's pass with its draw-command strings, painting and presenting.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "app/program.hpp"
+#include "host/console/console.hpp"
+#include "host/console/terminal.hpp"
+#include "host/input.hpp"
+#include "host/signals.hpp"
+#include "host/window/window.hpp"
+#include "pc/machine.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int keys = 300;
+constexpr auto between_keys = std::chrono::milliseconds(20);
+
+// What SDL puts into its queue when D is pressed and released on a US layout.
+void push_key_d() {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.scancode = SDL_SCANCODE_D;
+    event.key.keysym.sym = SDLK_d;
+    SDL_PushEvent(&event);
+    event = {};
+    event.type = SDL_TEXTINPUT;
+    event.text.text[0] = 'd';
+    SDL_PushEvent(&event);
+    event = {};
+    event.type = SDL_KEYUP;
+    event.key.state = SDL_RELEASED;
+    event.key.keysym.scancode = SDL_SCANCODE_D;
+    event.key.keysym.sym = SDLK_d;
+    SDL_PushEvent(&event);
+}
+
+// The console, with standard input the console whatever it is here: the keys come from the window.
+class KeyboardConsole : public host::Console {
+  public:
+    using host::Console::Console;
+    pc::DeviceInfo device_information(pc::Handle) override {
+        return {pc::DeviceInfo::character_device | pc::DeviceInfo::console_input |
+                pc::DeviceInfo::console_output};
+    }
+};
+
+double milliseconds(Clock::duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+}  // namespace
+
+int main() {
+    host::EndSignals signals;
+    host::Terminal terminal;
+    const std::unique_ptr<host::Window> window = host::Window::open();
+    if (!window) {
+        std::printf("window latency: no window system reachable, not measured\n");
+        return 0;
+    }
+    KeyboardConsole console(terminal, signals);
+    const pc::Display vga{pc::Adapter::vga, pc::Monitor::colour};
+    pc::VideoAdapter video({vga}, console);
+    host::Input input(terminal, signals, window.get(), video);
+    pc::KeyboardService keyboard(input);
+    console.connect(keyboard, input);
+    pc::Machine machine{video, keyboard, console};
+    app::Program program(machine);
+    program.start_up();
+
+    std::vector<double> latencies;
+    for (int key = 0; key < keys; ++key) {
+        std::this_thread::sleep_for(between_keys);
+        window->present_if_due(video);
+        push_key_d();
+        const Clock::time_point pushed = Clock::now();
+        program.pass();
+        while (window->present_if_due(video) > 0) {
+        }
+        latencies.push_back(milliseconds(Clock::now() - pushed));
+    }
+    std::sort(latencies.begin(), latencies.end());
+    std::printf("window latency, key event to its frame presented, over %d keys:\n", keys);
+    std::printf("  median %.3f ms (goal: under 1 ms), 99th percentile %.3f ms, worst %.3f ms\n",
+                latencies[latencies.size() / 2], latencies[latencies.size() * 99 / 100],
+                latencies.back());
+    std::printf("  each present is sent synchronously, so no frame queues behind another\n");
+    return 0;
+}
