@@ -19,6 +19,14 @@ class EndSignalsTest(unittest.TestCase):
                 self.assertEqual(run.exit_status(), 0)
                 self.assertEqual(run.modes_after(), "same")
 
+    def test_a_crash_gives_the_terminal_back_before_the_process_dies(self):
+        for number in (signal.SIGSEGV, signal.SIGABRT):
+            with self.subTest(number.name), harness.TerminalRun() as run:
+                run.start()
+                os.kill(run.wait_at_prompt(), number)
+                self.assertNotEqual(run.exit_status(), 0)
+                self.assertEqual(run.modes_after(), "same")
+
     def test_hangup_at_the_prompt_ends_the_program(self):
         # A shell that ignores the hangup sends the program no SIGHUP: it has to see the hangup.
         for shell_survives in (True, False):

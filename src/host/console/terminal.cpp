@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 
 namespace host {
@@ -26,12 +29,40 @@ void write_all(int fd, std::string_view bytes) {
 }
 
 // The terminal taken over, given back by any exit of the process, also one that bypasses the
-// program's own end (a library that calls exit).
+// program's own end (a library that calls exit) and a crash.
 const Terminal* taken_over = nullptr;
 
 void give_back_taken_over_terminal() {
     if (taken_over) {
         taken_over->give_back();
+    }
+}
+
+// The signals of a crash, and what handled them before.
+constexpr std::array crash_signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+std::array<struct sigaction, crash_signals.size()> earlier_crash_actions{};
+
+// Gives the terminal back, then lets the crash go on as it would have: to the handler that was
+// there before (a sanitizer's report) or to the signal's default, which ends the process.
+void give_back_on_crash(int signal) {
+    give_back_taken_over_terminal();
+    for (std::size_t i = 0; i < crash_signals.size(); ++i) {
+        if (crash_signals[i] == signal) {
+            ::sigaction(signal, &earlier_crash_actions[i], nullptr);
+        }
+    }
+    ::raise(signal);
+}
+
+void give_back_on_every_end() {
+    std::atexit(give_back_taken_over_terminal);
+    std::at_quick_exit(give_back_taken_over_terminal);
+    struct sigaction action {};
+    action.sa_handler = give_back_on_crash;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    for (std::size_t i = 0; i < crash_signals.size(); ++i) {
+        ::sigaction(crash_signals[i], &action, &earlier_crash_actions[i]);
     }
 }
 
@@ -66,8 +97,7 @@ void Terminal::take_over() {
     is_taken_over_ = ::tcsetattr(fd_, TCSANOW, &modes) == 0;
     if (is_taken_over_ && !taken_over) {
         taken_over = this;
-        std::atexit(give_back_taken_over_terminal);
-        std::at_quick_exit(give_back_taken_over_terminal);
+        give_back_on_every_end();
     }
 }
 
