@@ -125,15 +125,18 @@ void Painter::paint_picture(std::span<const std::uint8_t> surface, Canvas canvas
         const std::uint8_t* lower = surface.data() + row.second * pc::surface_width;
         for (int x = area.x; x < area.x + area.width; ++x) {
             const Sample& column = columns_.samples[static_cast<std::size_t>(x)];
-            const std::uint32_t top = mix(colours_.pixel[upper[column.first]],
-                                          colours_.pixel[upper[column.second]], column.weight);
-            out[x] = row.weight == 0 ? top
-                                     : mix(top,
-                                           mix(colours_.pixel[lower[column.first]],
-                                               colours_.pixel[lower[column.second]], column.weight),
-                                           row.weight);
+            out[x] = row.weight == 0
+                         ? sample(upper, column)
+                         : mix(sample(upper, column), sample(lower, column), row.weight);
         }
     }
+}
+
+// The colour of a row of the picture at one output column: most columns lie inside a block.
+std::uint32_t Painter::sample(const std::uint8_t* row, const Sample& column) const {
+    const std::uint32_t first = colours_.pixel[row[column.first]];
+    return column.weight == 0 ? first
+                              : mix(first, colours_.pixel[row[column.second]], column.weight);
 }
 
 Rectangle Painter::changed_area(std::span<const std::uint8_t> surface) const {

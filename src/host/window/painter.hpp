@@ -67,6 +67,7 @@ class Painter {
     static Axis axis_of(int source_size, int output_size);
     void fit(int width, int height);
     void paint_picture(std::span<const std::uint8_t> surface, Canvas canvas, Rectangle area) const;
+    std::uint32_t sample(const std::uint8_t* row, const Sample& column) const;
     // The part of the picture whose source pixels differ from those painted last.
     Rectangle changed_area(std::span<const std::uint8_t> surface) const;
 
