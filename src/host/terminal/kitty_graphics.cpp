@@ -1,0 +1,148 @@
+#include "host/terminal/kitty_graphics.hpp"
+
+#define ZLIB_CONST
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "host/colours.hpp"
+#include "host/terminal/decimal.hpp"
+
+namespace host {
+namespace {
+
+// "PENT" in ASCII: an id unlikely to be taken by another program's image in the same terminal.
+constexpr int image_id = 0x50454E54;
+// The most data one chunk carries: 4096 bytes once base64-encoded.
+constexpr std::size_t chunk_size = 3072;
+constexpr std::size_t first_capacity = 64 * 1024;
+// The fastest level: a frame is due at once, and the repeated rows of a scaled picture compress
+// well even so.
+constexpr int compression_level = Z_BEST_SPEED;
+constexpr std::string_view base64_digits =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// A zlib stream compressing into a buffer that grows as needed.
+class Compressor {
+  public:
+    Compressor() {
+        if (deflateInit(&stream_, compression_level) != Z_OK) {
+            throw std::bad_alloc();
+        }
+    }
+    ~Compressor() { deflateEnd(&stream_); }
+    Compressor(const Compressor&) = delete;
+    Compressor& operator=(const Compressor&) = delete;
+
+    void add(std::span<const std::uint8_t> bytes) {
+        stream_.next_in = bytes.data();
+        stream_.avail_in = static_cast<uInt>(bytes.size());
+        run(Z_NO_FLUSH);
+    }
+
+    std::vector<std::uint8_t> finish() {
+        run(Z_FINISH);
+        compressed_.resize(stream_.total_out);
+        return std::move(compressed_);
+    }
+
+  private:
+    // Compresses all input given so far; with Z_FINISH up to the end of the stream.
+    void run(int flush) {
+        for (;;) {
+            if (stream_.total_out == compressed_.size()) {
+                compressed_.resize(2 * compressed_.size());
+            }
+            stream_.next_out = compressed_.data() + stream_.total_out;
+            stream_.avail_out = static_cast<uInt>(compressed_.size() - stream_.total_out);
+            const int result = deflate(&stream_, flush);
+            if (flush == Z_FINISH ? result == Z_STREAM_END
+                                  : stream_.avail_in == 0 && stream_.avail_out > 0) {
+                return;
+            }
+        }
+    }
+
+    z_stream stream_{};
+    std::vector<std::uint8_t> compressed_ = std::vector<std::uint8_t>(first_capacity);
+};
+
+std::vector<std::uint8_t> compressed_rgb(const Picture& picture, const Layout& layout) {
+    const auto width = static_cast<std::size_t>(layout.width());
+    std::vector<std::uint8_t> row(width);
+    std::vector<std::uint8_t> rgb_row(3 * width);
+    Compressor compressor;
+    for (int y = 0; y < layout.height(); ++y) {
+        scale_row(picture, layout, y, row);
+        for (std::size_t x = 0; x < width; ++x) {
+            const Rgb rgb = colours[row[x]];
+            rgb_row[3 * x] = rgb.red;
+            rgb_row[3 * x + 1] = rgb.green;
+            rgb_row[3 * x + 2] = rgb.blue;
+        }
+        compressor.add(rgb_row);
+    }
+    return compressor.finish();
+}
+
+void append_base64(std::span<const std::uint8_t> bytes, std::string& out) {
+    const auto append_digits = [&](std::uint32_t group, int count) {
+        for (int shift = 18; count > 0; shift -= 6, --count) {
+            out += base64_digits[group >> shift & 0x3F];
+        }
+    };
+    std::size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        append_digits(
+            std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 | bytes[i + 2], 4);
+    }
+    if (bytes.size() - i == 1) {
+        append_digits(std::uint32_t{bytes[i]} << 16, 2);
+        out += "==";
+    } else if (bytes.size() - i == 2) {
+        append_digits(std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8, 3);
+        out += '=';
+    }
+}
+
+// The keys of the first chunk: transmit and place (a=T) 24-bit RGB (f=24), zlib-compressed
+// (o=z), as image `image_id` placement 1, leaving the cursor where it is (C=1), and asking for
+// no reply (q=2), which would otherwise arrive as input.
+void append_first_keys(const Layout& layout, std::string& out) {
+    out += "a=T,f=24,o=z,s=";
+    append_decimal(out, layout.width());
+    out += ",v=";
+    append_decimal(out, layout.height());
+    out += ",i=";
+    append_decimal(out, image_id);
+    out += ",p=1,C=1,";
+}
+
+}  // namespace
+
+void append_kitty_image(const Picture& picture, const Layout& layout, std::string& out) {
+    const std::vector<std::uint8_t> data = compressed_rgb(picture, layout);
+    const std::span<const std::uint8_t> bytes(data);
+    for (std::size_t start = 0; start < bytes.size(); start += chunk_size) {
+        out += "\x1B_G";
+        if (start == 0) {
+            append_first_keys(layout, out);
+        }
+        out += start + chunk_size < bytes.size() ? "q=2,m=1;" : "q=2,m=0;";
+        append_base64(bytes.subspan(start, std::min(chunk_size, bytes.size() - start)), out);
+        out += "\x1B\\";
+    }
+}
+
+void append_kitty_deletion(std::string& out) {
+    out += "\x1B_Ga=d,d=I,i=";
+    append_decimal(out, image_id);
+    out += ",q=2\x1B\\";
+}
+
+}  // namespace host

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "host/terminal/layout.hpp"
+#include "host/terminal/picture.hpp"
+
+namespace host {
+
+// Appends the kitty graphics commands that send the picture, scaled and framed by `layout`, as
+// zlib-compressed RGB data in base64 chunks, and place it at the cursor without moving the
+// cursor. The image has an id of its own, so each one sent replaces the one before.
+void append_kitty_image(const Picture& picture, const Layout& layout, std::string& out);
+
+// Appends the command that deletes that image and frees its data.
+void append_kitty_deletion(std::string& out);
+
+}  // namespace host

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+
+namespace host {
+
+// An area of the terminal in dots: pixels for an image, half cells for half blocks.
+struct Size {
+    int width;
+    int height;
+    friend bool operator==(Size, Size) = default;
+};
+
+// Where the scaled picture sits in an area: each of its pixels `x_factor` dots wide and
+// `y_factor` dots tall, with borders of `left`, `top`, `right` and `bottom` dots around it.
+struct Layout {
+    int x_factor;
+    int y_factor;
+    int left;
+    int top;
+    int right;
+    int bottom;
+
+    int width() const;
+    int height() const;
+    friend bool operator==(const Layout&, const Layout&) = default;
+};
+
+// The layout that fills `space` with the picture as large as it fits, centred, with a border
+// at least one scaled pixel wide on every side: in the 4:3 shape of its monitor (each pixel
+// 1.2 times as tall as wide) where whole-number factors allow it, otherwise with square pixels.
+// None when the picture does not fit even unscaled.
+std::optional<Layout> fit_picture(Size space);
+
+}  // namespace host

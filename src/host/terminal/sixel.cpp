@@ -1,0 +1,120 @@
+#include "host/terminal/sixel.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "host/colours.hpp"
+#include "host/terminal/decimal.hpp"
+
+namespace host {
+namespace {
+
+constexpr int band_height = 6;
+constexpr char blank_sixel = '?';   // a sixel with none of its six dots set
+constexpr int shortest_repeat = 4;  // shorter runs take fewer bytes written out
+
+using ColourSet = std::array<bool, colours.size()>;
+
+ColourSet colours_in_use(const Picture& picture) {
+    ColourSet in_use{};
+    in_use[picture.border] = true;
+    for (const std::uint8_t colour : picture.colours) {
+        in_use[colour] = true;
+    }
+    return in_use;
+}
+
+int percent_of(std::uint8_t intensity) {
+    return (intensity * 100 + 127) / 255;
+}
+
+void append_header(const Layout& layout, const ColourSet& in_use, std::string& out) {
+    out += "\x1BPq\"1;1;";
+    append_decimal(out, layout.width());
+    out += ';';
+    append_decimal(out, layout.height());
+    for (std::size_t colour = 0; colour < in_use.size(); ++colour) {
+        if (!in_use[colour]) {
+            continue;
+        }
+        const Rgb rgb = colours[colour];
+        out += '#';
+        append_decimal(out, static_cast<int>(colour));
+        out += ";2";  // red, green and blue in percent
+        for (const std::uint8_t intensity : {rgb.red, rgb.green, rgb.blue}) {
+            out += ';';
+            append_decimal(out, percent_of(intensity));
+        }
+    }
+}
+
+void append_runs(std::span<const std::uint8_t> sixels, std::string& out) {
+    for (auto run = sixels.begin(); run != sixels.end();) {
+        const auto end = std::find_if(run, sixels.end(), [&](std::uint8_t s) { return s != *run; });
+        const auto length = static_cast<int>(end - run);
+        const char sixel = static_cast<char>(blank_sixel + *run);
+        if (length >= shortest_repeat) {
+            out += '!';
+            append_decimal(out, length);
+            out += sixel;
+        } else {
+            out.append(static_cast<std::size_t>(length), sixel);
+        }
+        run = end;
+    }
+}
+
+// Writes each colour's dots of the band, `sixels` holding a row of sixels for every colour
+// number; a colour's trailing blank sixels are left out, a colour absent from the band entirely.
+void append_band(std::span<const std::uint8_t> sixels, int width, const ColourSet& in_use,
+                 std::string& out) {
+    bool is_first_colour = true;
+    for (std::size_t colour = 0; colour < in_use.size(); ++colour) {
+        if (!in_use[colour]) {
+            continue;
+        }
+        const auto row = sixels.subspan(colour * static_cast<std::size_t>(width),
+                                        static_cast<std::size_t>(width));
+        const auto last = std::find_if(row.rbegin(), row.rend(), [](std::uint8_t s) { return s; });
+        if (last == row.rend()) {
+            continue;
+        }
+        if (!is_first_colour) {
+            out += '$';
+        }
+        out += '#';
+        append_decimal(out, static_cast<int>(colour));
+        append_runs(row.first(static_cast<std::size_t>(row.rend() - last)), out);
+        is_first_colour = false;
+    }
+}
+
+}  // namespace
+
+void append_sixel(const Picture& picture, const Layout& layout, std::string& out) {
+    const ColourSet in_use = colours_in_use(picture);
+    append_header(layout, in_use, out);
+    const int width = layout.width();
+    const int height = layout.height();
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width));
+    std::vector<std::uint8_t> sixels(colours.size() * row.size());
+    for (int band = 0; band < height; band += band_height) {
+        if (band > 0) {
+            out += '-';
+        }
+        std::ranges::fill(sixels, 0);
+        for (int dy = 0; dy < band_height && band + dy < height; ++dy) {
+            scale_row(picture, layout, band + dy, row);
+            for (std::size_t x = 0; x < row.size(); ++x) {
+                sixels[row[x] * row.size() + x] |= static_cast<std::uint8_t>(1 << dy);
+            }
+        }
+        append_band(sixels, width, in_use, out);
+    }
+    out += "\x1B\\";
+}
+
+}  // namespace host

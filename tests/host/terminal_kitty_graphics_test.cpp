@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/colours.hpp"
+#include "host/terminal/kitty_graphics.hpp"
+#include "host/terminal/layout.hpp"
+#include "terminal_test_pictures.hpp"
+
+namespace {
+
+using host::Layout;
+using terminal_test::expected_dot;
+using terminal_test::patterned_picture;
+
+// One graphics command, ESC _ G keys ; payload ESC \.
+struct Command {
+    std::map<std::string, std::string> keys;
+    std::string payload;
+};
+
+std::map<std::string, std::string> parse_keys(std::string_view text) {
+    std::map<std::string, std::string> keys;
+    while (!text.empty()) {
+        const std::string_view pair = text.substr(0, text.find(','));
+        const std::size_t equals = pair.find('=');
+        keys[std::string(pair.substr(0, equals))] = std::string(pair.substr(equals + 1));
+        text.remove_prefix(std::min(text.size(), pair.size() + 1));
+    }
+    return keys;
+}
+
+// The commands the bytes consist of; a failure for any byte outside a command.
+std::vector<Command> parse_commands(std::string_view bytes) {
+    std::vector<Command> commands;
+    while (!bytes.empty()) {
+        if (!bytes.starts_with("\x1B_G")) {
+            ADD_FAILURE() << "bytes outside a command: " << bytes.substr(0, 20);
+            break;
+        }
+        const std::size_t end = bytes.find("\x1B\\");
+        const std::string_view body = bytes.substr(3, end - 3);
+        const std::size_t semicolon = body.find(';');
+        commands.push_back(
+            {parse_keys(body.substr(0, semicolon)), std::string(body.substr(semicolon + 1))});
+        bytes.remove_prefix(std::min(bytes.size(), end + 2));
+    }
+    return commands;
+}
+
+std::vector<std::uint8_t> base64_decoded(std::string_view text) {
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t bits = 0;
+    int bit_count = 0;
+    for (const char c : text) {
+        const std::uint32_t value = c >= 'A' && c <= 'Z'   ? c - 'A'
+                                    : c >= 'a' && c <= 'z' ? c - 'a' + 26
+                                    : c >= '0' && c <= '9' ? c - '0' + 52
+                                    : c == '+'             ? 62
+                                    : c == '/'             ? 63
+                                                           : 64;
+        if (value == 64) {
+            EXPECT_EQ(c, '=');
+            continue;
+        }
+        bits = bits << 6 | value;
+        bit_count += 6;
+        if (bit_count >= 8) {
+            bit_count -= 8;
+            bytes.push_back(static_cast<std::uint8_t>(bits >> bit_count));
+        }
+    }
+    return bytes;
+}
+
+std::vector<std::uint8_t> inflated(const std::vector<std::uint8_t>& compressed, std::size_t size) {
+    std::vector<std::uint8_t> bytes(size + 1);
+    uLongf length = bytes.size();
+    EXPECT_EQ(uncompress(bytes.data(), &length, compressed.data(), compressed.size()), Z_OK);
+    bytes.resize(length);
+    return bytes;
+}
+
+TEST(KittyGraphics, SendsTheScaledPictureInItsBorderInChunks) {
+    struct Case {
+        const char* name;
+        host::Picture picture;
+        Layout layout;
+        bool is_chunked;
+    };
+    const Case cases[] = {
+        {"unscaled, five colours", patterned_picture({0, 3, 5, 7}, 9), Layout{1, 1, 1, 2, 2, 1},
+         true},
+        {"square pixels, odd borders", patterned_picture({1, 14, 4, 15}, 1),
+         Layout{3, 3, 7, 5, 8, 4}, true},
+        {"4:3", patterned_picture({6, 2, 6, 12}, 8), Layout{5, 6, 5, 6, 5, 6}, true},
+        {"all one colour", host::Picture{}, Layout{1, 1, 1, 1, 1, 1}, false},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::string bytes;
+        host::append_kitty_image(row.picture, row.layout, bytes);
+        const std::vector<Command> commands = parse_commands(bytes);
+        ASSERT_FALSE(commands.empty());
+        EXPECT_EQ(commands.size() > 1, row.is_chunked);
+
+        const std::map<std::string, std::string> expected_keys = {
+            {"a", "T"},
+            {"f", "24"},
+            {"o", "z"},
+            {"s", std::to_string(row.layout.width())},
+            {"v", std::to_string(row.layout.height())},
+            {"i", commands.front().keys.at("i")},
+            {"p", "1"},
+            {"C", "1"},
+            {"q", "2"},
+            {"m", commands.size() > 1 ? "1" : "0"},
+        };
+        EXPECT_EQ(commands.front().keys, expected_keys);
+        std::string base64;
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            const bool is_last = i + 1 == commands.size();
+            if (i > 0) {
+                EXPECT_EQ(commands[i].keys, (std::map<std::string, std::string>{
+                                                {"q", "2"}, {"m", is_last ? "0" : "1"}}));
+            }
+            EXPECT_LE(commands[i].payload.size(), 4096u);
+            EXPECT_EQ(commands[i].payload.size() % 4, 0u);
+            base64 += commands[i].payload;
+        }
+
+        const auto width = static_cast<std::size_t>(row.layout.width());
+        const auto height = static_cast<std::size_t>(row.layout.height());
+        const std::vector<std::uint8_t> rgb = inflated(base64_decoded(base64), 3 * width * height);
+        ASSERT_EQ(rgb.size(), 3 * width * height);
+        int wrong_dots = 0;
+        for (std::size_t y = 0; y < height; ++y) {
+            for (std::size_t x = 0; x < width; ++x) {
+                const std::uint8_t* dot = &rgb[3 * (y * width + x)];
+                const host::Rgb expected = host::colours[expected_dot(
+                    row.picture, row.layout, static_cast<int>(x), static_cast<int>(y))];
+                wrong_dots += host::Rgb{dot[0], dot[1], dot[2]} != expected;
+            }
+        }
+        EXPECT_EQ(wrong_dots, 0);
+    }
+}
+
+TEST(KittyGraphics, EachImageReplacesTheOneBefore) {
+    std::string first;
+    std::string second;
+    const Layout layout{1, 1, 1, 1, 1, 1};
+    host::append_kitty_image(patterned_picture({0, 1, 2, 3}, 4), layout, first);
+    host::append_kitty_image(patterned_picture({4, 5, 6, 7}, 8), layout, second);
+    const auto first_keys = parse_commands(first).front().keys;
+    const auto second_keys = parse_commands(second).front().keys;
+    EXPECT_EQ(first_keys.at("i"), second_keys.at("i"));
+    EXPECT_EQ(first_keys.at("p"), second_keys.at("p"));
+
+    std::string deletion;
+    host::append_kitty_deletion(deletion);
+    const std::vector<Command> commands = parse_commands(deletion);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands.front().keys,
+              (std::map<std::string, std::string>{
+                  {"a", "d"}, {"d", "I"}, {"i", first_keys.at("i")}, {"q", "2"}}));
+}
+
+}  // namespace
