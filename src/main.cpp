@@ -25,10 +25,10 @@ pc::VideoSetup video_setup(bool has_window) {
 int main() {
     host::EndSignals signals;
     host::Terminal terminal;
-    const std::unique_ptr<host::Window> window = host::Window::open();
+    const std::unique_ptr<host::Display> display = host::Window::open();
     host::Console console(terminal, signals);
-    pc::VideoAdapter video(video_setup(window != nullptr), console);
-    host::Input input(terminal, signals, window.get(), video);
+    pc::VideoAdapter video(video_setup(display != nullptr), console);
+    host::Input input(terminal, signals, display.get(), video);
     pc::KeyboardService keyboard(input);
     console.connect(keyboard, input);
     pc::Machine machine{video, keyboard, console};

@@ -12,10 +12,10 @@ namespace {
 
 // How long a lone ESC waits for the rest of a sequence before it counts as the Esc key.
 constexpr auto escape_timeout = std::chrono::milliseconds(50);
-// How often a driver without an event descriptor is looked at, and how often the window is
+// How often a display without an event descriptor is looked at, and how often the display is
 // looked at while redirected input is read.
-constexpr int window_poll_ms = 10;
-constexpr auto window_look_interval = std::chrono::milliseconds(4);
+constexpr int display_poll_ms = 10;
+constexpr auto display_look_interval = std::chrono::milliseconds(4);
 
 // The sooner of two timeouts, where -1 means none.
 int sooner(int a, int b) {
@@ -24,16 +24,16 @@ int sooner(int a, int b) {
 
 }  // namespace
 
-Input::Input(Terminal& terminal, const EndSignals& signals, Window* window,
+Input::Input(Terminal& terminal, const EndSignals& signals, Display* display,
              const pc::VideoAdapter& video)
-    : terminal_(terminal), signals_(signals), window_(window), video_(video) {}
+    : terminal_(terminal), signals_(signals), display_(display), video_(video) {}
 
 void Input::pump_keys(pc::KeyboardService& keyboard) {
     // What the keys so far did shows even while more keys keep coming.
     present_if_due();
     for (;;) {
         stop_if_asked();
-        take_window_events();
+        take_display_events();
         take_terminal_keys();
         time_out_escape();
         while (!keyboard.is_full()) {
@@ -52,23 +52,23 @@ void Input::pump_keys(pc::KeyboardService& keyboard) {
 
 void Input::keep_display_alive() {
     const Clock::time_point now = Clock::now();
-    if (!window_ || now < next_look_at_window_) {
+    if (!display_ || now < next_look_at_display_) {
         return;
     }
-    next_look_at_window_ = now + window_look_interval;
+    next_look_at_display_ = now + display_look_interval;
     stop_if_asked();
-    take_window_events();
+    take_display_events();
     present_if_due();
 }
 
 int Input::present_if_due() {
-    return window_ ? window_->present_if_due(video_) : -1;
+    return display_ ? display_->present_if_due(video_) : -1;
 }
 
 void Input::wait_until_readable(int fd) {
     for (;;) {
         stop_if_asked();
-        take_window_events();
+        take_display_events();
         if (sleep(fd, false, display_timeout_ms())) {
             return;
         }
@@ -76,14 +76,14 @@ void Input::wait_until_readable(int fd) {
 }
 
 void Input::stop_if_asked() const {
-    if (signals_.is_raised() || terminal_.is_hung_up() || (window_ && window_->is_closed())) {
+    if (signals_.is_raised() || terminal_.is_hung_up() || (display_ && display_->is_closed())) {
         throw pc::EndRequested{};
     }
 }
 
-void Input::take_window_events() {
-    if (window_) {
-        window_->take_events(keys_);
+void Input::take_display_events() {
+    if (display_) {
+        display_->take_events(keys_);
         stop_if_asked();
     }
 }
@@ -117,8 +117,8 @@ void Input::time_out_escape() {
 // Presents what changed when a refresh is due; the time until the next thing to do.
 int Input::display_timeout_ms() {
     int timeout_ms = present_if_due();
-    if (window_ && window_->event_fd() < 0) {
-        timeout_ms = sooner(timeout_ms, window_poll_ms);
+    if (display_ && display_->needs_polling()) {
+        timeout_ms = sooner(timeout_ms, display_poll_ms);
     }
     if (decoder_.is_waiting()) {
         const auto left =
@@ -133,7 +133,7 @@ bool Input::sleep(int extra_fd, bool watch_terminal, int timeout_ms) const {
         {extra_fd, POLLIN, 0},
         {watch_terminal && !terminal_.is_hung_up() ? terminal_.fd() : -1, POLLIN, 0},
         {signals_.wake_fd(), POLLIN, 0},
-        {window_ ? window_->event_fd() : -1, POLLIN, 0},
+        {display_ ? display_->event_fd() : -1, POLLIN, 0},
     }};
     return ::poll(watched.data(), watched.size(), timeout_ms) > 0 && watched[0].revents != 0;
 }

@@ -5,9 +5,9 @@
 
 #include "host/console/terminal.hpp"
 #include "host/console/terminal_keys.hpp"
+#include "host/display.hpp"
 #include "host/keystroke_queue.hpp"
 #include "host/signals.hpp"
-#include "host/window/window.hpp"
 #include "pc/keyboard_service.hpp"
 #include "pc/video_adapter.hpp"
 
@@ -19,40 +19,40 @@ namespace host {
 // so an idle program costs next to nothing.
 class Input : public pc::KeySource {
   public:
-    Input(Terminal& terminal, const EndSignals& signals, Window* window,
+    Input(Terminal& terminal, const EndSignals& signals, Display* display,
           const pc::VideoAdapter& video);
 
     void pump_keys(pc::KeyboardService& keyboard) override;
 
-    // Keeps the window answered and its picture shown while the program reads redirected input:
-    // cheap, it looks at the window only every few milliseconds.
+    // Keeps the display answered and its picture shown while the program reads redirected
+    // input: cheap, it looks at the display only every few milliseconds.
     void keep_display_alive();
-    // Waits until `fd` can be read, keeping the window alive meanwhile.
+    // Waits until `fd` can be read, keeping the display alive meanwhile.
     void wait_until_readable(int fd);
 
   private:
     using Clock = std::chrono::steady_clock;
 
     void stop_if_asked() const;
-    void take_window_events();
+    void take_display_events();
     void take_terminal_keys();
     void time_out_escape();
-    // Sleeps until the window, the terminal when `watch_terminal`, `extra_fd` or a signal has
+    // Sleeps until the display, the terminal when `watch_terminal`, `extra_fd` or a signal has
     // something, at most `timeout_ms` (-1: no limit); true when `extra_fd` is readable.
     bool sleep(int extra_fd, bool watch_terminal, int timeout_ms) const;
-    // Presents the window's picture when it changed and a refresh is due; the milliseconds
+    // Presents the display's picture when it changed and a refresh is due; the milliseconds
     // until a present that still waits is due, or -1.
     int present_if_due();
     int display_timeout_ms();
 
     Terminal& terminal_;
     const EndSignals& signals_;
-    Window* window_;
+    Display* display_;
     const pc::VideoAdapter& video_;
     TerminalKeyDecoder decoder_;
     KeystrokeQueue keys_;
     Clock::time_point escape_deadline_{};
-    Clock::time_point next_look_at_window_{};
+    Clock::time_point next_look_at_display_{};
 };
 
 }  // namespace host

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "host/display.hpp"
 #include "host/keystroke_queue.hpp"
 #include "host/window/keystroke_map.hpp"
 #include "host/window/painter.hpp"
@@ -16,25 +17,21 @@ namespace host {
 // The display: an SDL window that shows the video adapter's 320x200 picture in the 4:3 shape of
 // the monitor it was made for, inside a border of the border colour, and turns its key events
 // into keystrokes. It paints its picture itself and sends the window system only what changed.
-class Window {
+class Window : public Display {
   public:
     // The window, when a window system is reachable; none otherwise.
     static std::unique_ptr<Window> open();
-    ~Window();
+    ~Window() override;
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Takes every event the window has: keys into `keys`, closing, exposure and resizing.
-    void take_events(KeystrokeQueue& keys);
-    bool is_closed() const { return is_closed_; }
-
-    // Presents the picture when it changed or was exposed and a display refresh is due. Returns
-    // the milliseconds until a present that still waits is due, or -1 when none waits.
-    int present_if_due(const pc::VideoAdapter& video);
-
-    // Becomes readable when the window system has events; -1 when the driver offers none, and
-    // the host must then look again after a short time.
-    int event_fd() const { return event_fd_; }
+    void take_events(KeystrokeQueue& keys) override;
+    bool is_closed() const override { return is_closed_; }
+    // Also presents the whole window again after the window system exposed or resized it.
+    int present_if_due(const pc::VideoAdapter& video) override;
+    // The window system's connection; some drivers offer none.
+    int event_fd() const override { return event_fd_; }
+    bool needs_polling() const override { return event_fd_ < 0; }
 
   private:
     using Clock = std::chrono::steady_clock;
