@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -15,16 +16,19 @@ namespace {
 
 constexpr std::string_view show_cursor = "\x1b[?25h";
 
+// Writes all of `bytes`, waiting while the terminal's buffer is full; gives up when the terminal
+// is gone. Safe in a signal handler.
 void write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd writable{fd, POLLOUT, 0};
+            ::poll(&writable, 1, -1);
+        } else if (written == 0 || errno != EINTR) {
             return;
         }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
     }
 }
 
@@ -119,8 +123,14 @@ void Terminal::give_back() const {
     if (!is_present() || !is_taken_over_) {
         return;
     }
+    write_all(fd_, {reset_.data(), reset_length_});
     ::tcsetattr(fd_, TCSANOW, &saved_);
     write_all(fd_, show_cursor);
+}
+
+void Terminal::reset_on_give_back(std::string_view sequence) {
+    reset_length_ = std::min(sequence.size(), reset_.size());
+    std::copy_n(sequence.begin(), reset_length_, reset_.begin());
 }
 
 void Terminal::write(std::string_view bytes) const {

@@ -2,6 +2,7 @@
 
 #include <termios.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -28,8 +29,11 @@ class Terminal {
     // Whether the terminal turns Ctrl+C and its kin into signals (its ISIG mode).
     bool are_signal_keys_on() const;
     void set_signal_keys(bool on);
-    // Restores the modes saved by `take_over` and shows the cursor.
+    // Puts back the modes set by the program on the terminal with `sequence` (a display's), then
+    // the modes saved by `take_over`, and shows the cursor.
     void give_back() const;
+    // The control sequence that `give_back` writes first; it replaces the one set before.
+    void reset_on_give_back(std::string_view sequence);
 
     // Writes control sequences or text to the terminal device itself.
     void write(std::string_view bytes) const;
@@ -47,6 +51,9 @@ class Terminal {
     termios saved_{};
     bool is_taken_over_ = false;
     bool hung_up_ = false;
+    // Kept in place so that a signal handler can write it.
+    std::array<char, 64> reset_{};
+    std::size_t reset_length_ = 0;
 };
 
 }  // namespace host

@@ -153,7 +153,7 @@ std::unique_ptr<Window> Window::open() {
 Window::Window(SDL_Window* window)
     : window_(window),
       event_fd_(window_system_fd(window)),
-      refresh_interval_(refresh_interval_of(window)) {}
+      pacer_(refresh_interval_of(window)) {}
 
 Window::~Window() {
     SDL_FreeSurface(canvas_surface_);
@@ -214,13 +214,11 @@ int Window::present_if_due(const pc::VideoAdapter& video) {
     if (!needs_present_ && video.revision() == presented_revision_) {
         return -1;
     }
-    const Clock::time_point now = Clock::now();
-    const Clock::time_point due = last_present_ + refresh_interval_;
-    if (now < due) {
-        return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(due - now).count());
+    if (const int wait_ms = pacer_.milliseconds_until_due(); wait_ms > 0) {
+        return wait_ms;
     }
     present(video);
-    last_present_ = now;
+    pacer_.note_present();
     presented_revision_ = video.revision();
     needs_present_ = false;
     return -1;

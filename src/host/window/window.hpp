@@ -2,11 +2,11 @@
 
 #include <SDL.h>
 
-#include <chrono>
 #include <memory>
 #include <vector>
 
 #include "host/display.hpp"
+#include "host/frame_pacer.hpp"
 #include "host/keystroke_queue.hpp"
 #include "host/window/keystroke_map.hpp"
 #include "host/window/painter.hpp"
@@ -34,8 +34,6 @@ class Window : public Display {
     bool needs_polling() const override { return event_fd_ < 0; }
 
   private:
-    using Clock = std::chrono::steady_clock;
-
     explicit Window(SDL_Window* window);
     void take_key_down(const SDL_KeyboardEvent& key, KeystrokeQueue& keys);
     void take_text(const char* utf8, KeystrokeQueue& keys);
@@ -48,8 +46,7 @@ class Window : public Display {
     SDL_Surface* canvas_surface_ = nullptr;
     Painter painter_;
     int event_fd_ = -1;
-    Clock::duration refresh_interval_;
-    Clock::time_point last_present_{};
+    FramePacer pacer_;
     std::uint32_t presented_revision_ = 0;
     // Set when the window system lost or resized the window's contents.
     bool needs_present_ = true;
