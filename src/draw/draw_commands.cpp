@@ -109,11 +109,12 @@ class Interpreter {
             if (x0 == x1 && y0 == y1) {
                 return;
             }
-            if (2 * error >= dy) {
+            const int doubled_error = 2 * error;
+            if (doubled_error >= dy) {
                 error += dy;
                 x0 += step_x;
             }
-            if (2 * error <= dx) {
+            if (doubled_error <= dx) {
                 error += dx;
                 y0 += step_y;
             }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,22 @@ TEST_F(DrawCommands, MovesAndMarksAsTheCommandsSay) {
         run(c.commands);
         EXPECT_EQ(pen(), c.pen);
         EXPECT_EQ(marked(), c.marked);
+    }
+}
+
+TEST_F(DrawCommands, ALineOfAnySlopeJoinsBothEndsWithOnePixelForEachStepOfItsLongerSide) {
+    const Position offsets[] = {{2, 1}, {3, 2}, {4, 2}, {-1, 3}, {-7, -3}, {5, -9}, {1, 1}};
+    for (const Position offset : offsets) {
+        SCOPED_TRACE(offset);
+        screen_.screen.clear_screen();
+        run("m" + std::string(offset.x < 0 ? "" : "+") + std::to_string(offset.x) + "," +
+            std::to_string(offset.y));
+        const std::vector<Position> line = marked();
+        EXPECT_EQ(line.size(), std::max(std::abs(offset.x), std::abs(offset.y)) + 1u);
+        EXPECT_NE(std::find(line.begin(), line.end(), Position{160, 100}), line.end());
+        EXPECT_NE(std::find(line.begin(), line.end(), Position{160 + offset.x, 100 + offset.y}),
+                  line.end());
+        EXPECT_EQ(pen(), (Position{160 + offset.x, 100 + offset.y}));
     }
 }
 
