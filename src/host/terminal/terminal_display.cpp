@@ -1,0 +1,148 @@
+#include "host/terminal/terminal_display.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "host/terminal/kitty_graphics.hpp"
+
+namespace host {
+namespace {
+
+constexpr auto refresh_interval = std::chrono::microseconds(16'667);
+constexpr std::string_view enter_alternate_screen = "\x1b[?1049h\x1b[?25l\x1b[2J";
+constexpr std::string_view leave_alternate_screen = "\x1b[0m\x1b[?1049l";
+constexpr std::string_view clear_screen = "\x1b[0m\x1b[2J";
+constexpr std::string_view cursor_home = "\x1b[H";
+
+// A pipe that becomes readable when the terminal is resized.
+int resize_pipe[2] = {-1, -1};
+
+void note_resize(int) {
+    const int saved_errno = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t ignored = ::write(resize_pipe[1], &byte, 1);
+    errno = saved_errno;
+}
+
+void watch_resizes() {
+    if (resize_pipe[0] >= 0 || ::pipe2(resize_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        return;
+    }
+    struct sigaction action {};
+    action.sa_handler = note_resize;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGWINCH, &action, nullptr);
+}
+
+bool has_pixel_size(const TerminalSize& size) {
+    return size.width_pixels > 0 && size.height_pixels > 0 && size.rows > 0;
+}
+
+}  // namespace
+
+std::optional<Encoding> encoding_for(const TerminalGraphics& graphics, const TerminalSize& size) {
+    const bool can_show_image = has_pixel_size(size);
+    if (graphics.kitty_graphics && !graphics.is_inside_tmux && can_show_image &&
+        fit_picture(space_for(Encoding::kitty_graphics, size))) {
+        return Encoding::kitty_graphics;
+    }
+    if (graphics.sixel && can_show_image && fit_picture(space_for(Encoding::sixel, size))) {
+        return Encoding::sixel;
+    }
+    if (fit_picture(space_for(Encoding::half_blocks, size))) {
+        return Encoding::half_blocks;
+    }
+    return std::nullopt;
+}
+
+Size space_for(Encoding encoding, const TerminalSize& size) {
+    if (encoding == Encoding::half_blocks) {
+        return {size.columns, 2 * size.rows};
+    }
+    const int row_height = size.rows > 0 ? size.height_pixels / size.rows : 0;
+    return {size.width_pixels, size.height_pixels - row_height};
+}
+
+TerminalSize size_of(const Terminal& terminal) {
+    winsize window{};
+    if (!terminal.is_present() || ::ioctl(terminal.fd(), TIOCGWINSZ, &window) != 0) {
+        return {};
+    }
+    return {window.ws_col, window.ws_row, window.ws_xpixel, window.ws_ypixel};
+}
+
+TerminalDisplay::TerminalDisplay(Terminal& terminal, Encoding encoding,
+                                 const TerminalGraphics& graphics)
+    : terminal_(terminal),
+      encoding_(encoding),
+      sync_(graphics.synchronized_output ? Sync::on : Sync::off),
+      pacer_(refresh_interval) {
+    watch_resizes();
+    std::string reset;
+    if (encoding_ == Encoding::kitty_graphics) {
+        append_kitty_deletion(reset);
+    }
+    reset += leave_alternate_screen;
+    terminal_.reset_on_give_back(reset);
+}
+
+void TerminalDisplay::take_events(KeystrokeQueue&) {
+    char bytes[16];
+    while (::read(resize_pipe[0], bytes, sizeof bytes) > 0) {
+        is_resized_ = true;
+    }
+}
+
+int TerminalDisplay::event_fd() const {
+    return resize_pipe[0];
+}
+
+int TerminalDisplay::present_if_due(const pc::VideoAdapter& video) {
+    if (!video.is_graphics_mode() ||
+        (!is_resized_ && is_on_graphics_screen_ && video.revision() == presented_revision_)) {
+        return -1;
+    }
+    if (const int wait_ms = pacer_.milliseconds_until_due(); wait_ms > 0) {
+        return wait_ms;
+    }
+    enter_graphics_screen();
+    bytes_.clear();
+    if (is_resized_) {
+        fit_to_terminal();
+    }
+    if (layout_) {
+        const Frame next{picture_of(video), *layout_};
+        if (encoding_ != Encoding::half_blocks) {
+            bytes_ += cursor_home;
+        }
+        append_frame(encoding_, shown_ ? &*shown_ : nullptr, next, sync_, bytes_);
+        shown_ = next;
+    }
+    terminal_.write(bytes_);
+    pacer_.note_present();
+    presented_revision_ = video.revision();
+    return -1;
+}
+
+void TerminalDisplay::enter_graphics_screen() {
+    if (!is_on_graphics_screen_) {
+        terminal_.write(enter_alternate_screen);
+        is_on_graphics_screen_ = true;
+    }
+}
+
+// A resized terminal is cleared and gets the whole picture again, in the layout of its new size;
+// one too small for the picture shows nothing until it grows.
+void TerminalDisplay::fit_to_terminal() {
+    bytes_ += clear_screen;
+    layout_ = fit_picture(space_for(encoding_, size_of(terminal_)));
+    shown_.reset();
+    is_resized_ = false;
+}
+
+}  // namespace host

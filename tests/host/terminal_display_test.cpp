@@ -1,0 +1,43 @@
+#include "host/terminal/terminal_display.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using host::Encoding;
+
+TEST(TerminalEncoding, PrefersKittyThenSixelThenHalfBlocksAsFarAsTheTerminalAllows) {
+    const host::TerminalSize big_with_pixels{330, 110, 2640, 2200};
+    const host::TerminalSize big_without_pixels{330, 110, 0, 0};
+    const host::TerminalSize small_with_pixels{80, 24, 640, 384};
+    const host::TerminalSize tiny{80, 24, 160, 96};
+    struct Row {
+        const char* name;
+        host::TerminalGraphics graphics;
+        host::TerminalSize size;
+        std::optional<Encoding> encoding;
+    };
+    const Row rows[] = {
+        {"kitty", {true, true, false, false}, small_with_pixels, Encoding::kitty_graphics},
+        {"kitty inside tmux falls back to sixel", {true, true, false, true}, small_with_pixels,
+         Encoding::sixel},
+        {"sixel", {false, true, false, false}, small_with_pixels, Encoding::sixel},
+        {"no pixel size: no image", {true, true, false, false}, big_without_pixels,
+         Encoding::half_blocks},
+        {"half blocks in a big terminal", {}, big_with_pixels, Encoding::half_blocks},
+        {"a small plain terminal shows nothing", {}, small_with_pixels, std::nullopt},
+        {"an image too small for the picture", {false, true, false, false}, tiny, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(host::encoding_for(row.graphics, row.size), row.encoding);
+    }
+}
+
+TEST(TerminalEncoding, KeepsImagesOffTheLastRowAndCountsHalfCells) {
+    const host::TerminalSize size{100, 40, 800, 640};
+    EXPECT_EQ(host::space_for(Encoding::sixel, size), (host::Size{800, 624}));
+    EXPECT_EQ(host::space_for(Encoding::half_blocks, size), (host::Size{100, 80}));
+}
+
+}  // namespace
