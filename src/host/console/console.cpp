@@ -71,7 +71,7 @@ std::optional<std::uint8_t> Console::read_standard_input() {
     for (;;) {
         if (input_) {
             input_->keep_display_alive();
-            if (!standard_input_.is_file()) {
+            if (!standard_input_.is_file() && !standard_input_.has_bytes_waiting()) {
                 input_->wait_until_readable(0);
             }
         }

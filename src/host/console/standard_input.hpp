@@ -26,6 +26,9 @@ class StandardInput {
         return buffer_[next_++];
     }
 
+    // Whether a read would find bytes waiting, so that it cannot block.
+    bool has_bytes_waiting();
+
     enum class Outcome : std::uint8_t { read, ended, interrupted };
     // Reads more: a block of a file, one byte of anything else. The end of the input and a read
     // that failed for good both count as its end; an interrupted read may be tried again.
@@ -41,6 +44,8 @@ class StandardInput {
     std::array<std::uint8_t, block_size> buffer_{};
     std::size_t next_ = 0;
     std::size_t end_ = 0;
+    // Bytes known to wait in a pipe or device, counted down as they are read.
+    int waiting_ = 0;
 };
 
 }  // namespace host

@@ -14,6 +14,13 @@ namespace {
 using namespace std::string_view_literals;
 
 constexpr std::uint8_t escape = 0x1B;
+constexpr std::uint8_t bell = 0x07;
+
+// ESC ] opens an OSC string; ESC P, ESC X, ESC ^ and ESC _ open DCS, SOS, PM and APC strings. A
+// terminal sends the same bytes for Alt+], Alt+Shift+P, Alt+Shift+X, Alt+Shift+6 and Alt+Shift+-,
+// which are lost so that a reply arriving late, such as ESC _ G i=31;OK ESC \, never types text.
+constexpr std::uint8_t operating_system_command_introducer = ']';
+constexpr std::string_view control_string_introducers = "PX^_";
 
 // The bytes a terminal sends for a key of the US keyboard's typing area: alone, with Shift and
 // with Ctrl. Ctrl+H, Ctrl+I, Ctrl+J, Ctrl+M and Ctrl+[ send the bytes of Backspace, Tab,
@@ -189,6 +196,11 @@ std::optional<pc::Keystroke> TerminalKeyDecoder::feed(std::uint8_t byte) {
             return feed_linux_function_key(byte);
         case Stage::utf8_character:
             return feed_utf8_character(byte);
+        case Stage::operating_system_command:
+        case Stage::control_string:
+            return feed_string(byte);
+        case Stage::string_escape:
+            return feed_string_escape(byte);
         case Stage::ground:
             break;
     }
@@ -222,6 +234,15 @@ std::optional<pc::Keystroke> TerminalKeyDecoder::feed_escape(std::uint8_t byte) 
         // ESC O is read like ESC [: terminals send the same keys with either.
         stage_ = Stage::control_sequence;
         sequence_ = {};
+        return std::nullopt;
+    }
+    // A string is never a key, so it is dropped even after ESC ESC.
+    if (byte == operating_system_command_introducer) {
+        start_string(Stage::operating_system_command);
+        return std::nullopt;
+    }
+    if (control_string_introducers.find(static_cast<char>(byte)) != std::string_view::npos) {
+        start_string(Stage::control_string);
         return std::nullopt;
     }
     if (is_alt_prefixed_) {
@@ -312,6 +333,30 @@ std::optional<pc::Keystroke> TerminalKeyDecoder::feed_utf8_character(std::uint8_
         return std::nullopt;
     }
     return pc::Keystroke::of(0, *code);
+}
+
+void TerminalKeyDecoder::start_string(Stage string) {
+    stage_ = string;
+    is_alt_prefixed_ = false;
+}
+
+std::optional<pc::Keystroke> TerminalKeyDecoder::feed_string(std::uint8_t byte) {
+    if (byte == escape) {
+        stage_ = Stage::string_escape;
+    } else if (byte == bell && stage_ == Stage::operating_system_command) {
+        reset();
+    }
+    return std::nullopt;
+}
+
+std::optional<pc::Keystroke> TerminalKeyDecoder::feed_string_escape(std::uint8_t byte) {
+    if (byte == '\\') {
+        reset();
+        return std::nullopt;
+    }
+    // An ESC that is not ST ends the string unfinished and starts what follows it.
+    stage_ = Stage::escape;
+    return feed_escape(byte);
 }
 
 std::optional<pc::Keystroke> TerminalKeyDecoder::abandon_and_decode(std::uint8_t byte) {

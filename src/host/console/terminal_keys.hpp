@@ -11,7 +11,8 @@ namespace host {
 
 // Turns the bytes a terminal in raw mode sends for its keys (ASCII, UTF-8, xterm-style escape
 // sequences, ESC as the Alt prefix) into the keystroke words of a PC with a 101/102-key keyboard.
-// A byte completes at most one keystroke; bytes that make no keystroke are dropped.
+// A byte completes at most one keystroke; bytes that make no keystroke are dropped, and so are the
+// terminal's strings (DCS, SOS, OSC, PM, APC) and replies that arrive after their time.
 class TerminalKeyDecoder {
   public:
     // Takes the next byte from the terminal; the keystroke it completes, if any.
@@ -22,7 +23,7 @@ class TerminalKeyDecoder {
     bool is_waiting() const { return stage_ != Stage::ground; }
 
     // Tells the decoder that no byte followed in time: a pending ESC is the Esc key (ESC ESC is
-    // Alt+Esc), an unfinished sequence or character is dropped.
+    // Alt+Esc), an unfinished sequence, string or character is dropped.
     std::optional<pc::Keystroke> time_out();
 
   private:
@@ -32,6 +33,9 @@ class TerminalKeyDecoder {
         control_sequence,    // after ESC [ or ESC O
         linux_function_key,  // after ESC [ [, the Linux console's prefix of F1 to F5
         utf8_character,      // within a multi-byte UTF-8 character
+        operating_system_command,  // within an OSC string, which ends at ST (ESC \) or BEL
+        control_string,            // within a DCS, SOS, PM or APC string, which ends at ST
+        string_escape,             // after ESC within a string
     };
 
     // The parameters of a control sequence read so far: ESC [ 15 ; 2 ~ has 15 and 2.
@@ -61,8 +65,11 @@ class TerminalKeyDecoder {
     std::optional<pc::Keystroke> feed_control_sequence(std::uint8_t byte);
     std::optional<pc::Keystroke> feed_linux_function_key(std::uint8_t byte);
     std::optional<pc::Keystroke> feed_utf8_character(std::uint8_t byte);
+    std::optional<pc::Keystroke> feed_string(std::uint8_t byte);
+    std::optional<pc::Keystroke> feed_string_escape(std::uint8_t byte);
     std::optional<pc::Keystroke> end_control_sequence(std::uint8_t final_byte);
     void start_utf8_character(std::uint8_t lead_byte);
+    void start_string(Stage string);
     // Drops what is pending and decodes `byte` as if it came first.
     std::optional<pc::Keystroke> abandon_and_decode(std::uint8_t byte);
     void reset();
