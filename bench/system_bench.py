@@ -1,0 +1,382 @@
+"""Benchmarks of the built program as a whole, in a window on an X server of their own (Xvfb): the
+processor time it takes while idle, the window's key-to-present latency, the rate at which it
+takes redirected keys from a file and from a pipe (beside what `cat` does with the same file),
+where it leaves a file's offset after Q, and its peak resident size.
+
+Every figure is printed with its goal; none is asserted, so a slow figure never fails the run.
+The run fails only when a benchmark cannot run or the program ends with a status other than 0.
+
+The programs are named by the environment: PENTRAIL (the program), CLOSE_WINDOW (the end-to-end
+tests' closing tool, which their display module needs) and LATENCY (the window latency program,
+which may not be built yet).
+"""
+
+import dataclasses
+import os
+import random
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+
+import harness  # noqa: E402
+import virtual_display  # noqa: E402
+
+TITLE = "PENTRAIL"
+MIB = 1 << 20
+
+IDLE_SECONDS = 10.0
+# Time for the program to settle after its window is shown, before the idle time is measured.
+SETTLE_SECONDS = 1.0
+IDLE_GOAL_PERCENT = 1.0
+LATENCY_GOAL_MS = 1.0
+FILE_GOAL_KEYS_PER_SECOND = 20e6
+PIPE_GOAL_KEYS_PER_SECOND = 1e6
+
+FILE_SIZE = 64 * MIB
+PIPE_PREFIX_SIZE = 8 * MIB
+# The pipe gets the whole file too when the prefix shows that it would take no longer than this.
+WHOLE_PIPE_BUDGET_SECONDS = 30.0
+RUN_DEADLINE_SECONDS = 120.0
+SEED = 20240601
+
+# Movement keys, colour keys and keys the program ignores; no Q, which would end it.
+KEYS = b"wasdWASD0123456789yuiopYUIOPxz!\r\n"
+TINY_INPUT = b"wasd"
+
+
+def keys_per_second(count, seconds):
+    return count / seconds if seconds > 0 else float("inf")
+
+
+def millions(rate):
+    return f"{rate / 1e6:.2f} M"
+
+
+@dataclasses.dataclass
+class Row:
+    figure: str
+    value: str
+    goal: str
+
+
+class Report:
+    """The figures for the final table, and the exit status of every run of the program."""
+
+    def __init__(self):
+        self.rows = []
+        self.statuses = []
+
+    def add(self, figure, value, goal):
+        self.rows.append(Row(figure, value, goal))
+
+    def note_status(self, run, status):
+        """Records the program's exit status for `run`; None means it was killed at the deadline."""
+        self.statuses.append((run, status))
+        shown = "killed at the deadline" if status is None else str(status)
+        print(f"  {run}: exit status {shown}")
+
+    def bad_statuses(self):
+        return [(run, status) for run, status in self.statuses if status not in (0, None)]
+
+    def print_table(self):
+        rows = [Row("figure", "value", "goal"), *self.rows]
+        widths = [max(len(getattr(row, field)) for row in rows) for field in ("figure", "value")]
+        print()
+        for index, row in enumerate(rows):
+            print(f"{row.figure:<{widths[0]}}  {row.value:<{widths[1]}}  {row.goal}")
+            if index == 0:
+                print(f"{'-' * widths[0]}  {'-' * widths[1]}  {'-' * 30}")
+
+
+def section(title):
+    print(f"\n== {title}")
+
+
+# Measured runs --------------------------------------------------------------------------------
+
+
+@dataclasses.dataclass
+class Measured:
+    seconds: float
+    # The exit status; None when the run was killed at the deadline.
+    status: int | None
+    # The largest resident size of the process and of every descendant it waited for, in KiB.
+    peak_resident_kib: int
+    output: bytes
+
+
+def measure(argv, environment, stdin=subprocess.DEVNULL, stdout=None):
+    """Runs `argv` in a session of its own, so without a controlling terminal, and times it from
+    its start to its end. Its output is captured unless `stdout` is given. It is killed, with
+    every process it started, when it has not ended after the deadline."""
+    with tempfile.TemporaryFile() as captured:
+        started = time.monotonic()
+        process = subprocess.Popen(
+            argv,
+            stdin=stdin,
+            stdout=captured if stdout is None else stdout,
+            stderr=subprocess.STDOUT,
+            env=environment,
+            start_new_session=True,
+        )
+        expired = threading.Event()
+
+        def kill_at_deadline():
+            expired.set()
+            os.killpg(process.pid, signal.SIGKILL)
+
+        timer = threading.Timer(RUN_DEADLINE_SECONDS, kill_at_deadline)
+        timer.start()
+        try:
+            _, wait_status, usage = os.wait4(process.pid, 0)
+        finally:
+            timer.cancel()
+        seconds = time.monotonic() - started
+        process.returncode = os.waitstatus_to_exitcode(wait_status)
+        captured.seek(0)
+        status = None if expired.is_set() and process.returncode < 0 else process.returncode
+        return Measured(seconds, status, usage.ru_maxrss, captured.read())
+
+
+def print_unexpected_output(measured):
+    """The program writes nothing while it has a window; anything else is shown."""
+    if measured.output:
+        print(f"  the program wrote, instead of showing a window: {measured.output[:200]!r}")
+
+
+# Idle -----------------------------------------------------------------------------------------
+
+
+def processor_seconds(pid):
+    """The user and system time the process has used so far, all its threads together."""
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rpartition(")")[2].split()
+    # After the command name come the state (field 3) and so on; utime and stime are fields 14, 15.
+    utime, stime = int(fields[11]), int(fields[12])
+    return (utime + stime) / os.sysconf("SC_CLK_TCK")
+
+
+def bench_idle(display, report):
+    section(f"Idle: the program in a tmux terminal, its window shown, {IDLE_SECONDS:g} s no key")
+    with harness.TerminalRun(display=display.name) as run:
+        run.start()
+        pid = run.program_pid()
+        display.wait_for_window(TITLE)
+        time.sleep(SETTLE_SECONDS)
+        used_before, at_start = processor_seconds(pid), time.monotonic()
+        time.sleep(IDLE_SECONDS)
+        used_after, at_end = processor_seconds(pid), time.monotonic()
+        run.terminal.press("q")
+        report.note_status("idle in the window, ended by Q", run.exit_status())
+    share = 100 * (used_after - used_before) / (at_end - at_start)
+    resolution = 100 / os.sysconf("SC_CLK_TCK") / (at_end - at_start)
+    print(f"  processor time used: {used_after - used_before:.2f} s in {at_end - at_start:.2f} s")
+    print(f"  {share:.2f} % of one core (resolution {resolution:.2f} %)")
+    report.add(
+        f"idle, {IDLE_SECONDS:g} s in the window",
+        f"{share:.2f} % of a core",
+        f"under {IDLE_GOAL_PERCENT:g} %",
+    )
+
+
+# Latency --------------------------------------------------------------------------------------
+
+
+def bench_latency(display, report):
+    section("Latency: the window host's key event to its frame presented")
+    path = os.environ.get("LATENCY", "")
+    if not (os.path.isfile(path) and os.access(path, os.X_OK)):
+        print(f"  LATENCY={path!r} does not name a built program yet: not measured")
+        report.add("window latency, median", "not measured", f"under {LATENCY_GOAL_MS:g} ms")
+        return
+    environment = {**harness.program_environment(), "DISPLAY": display.name}
+    measured = measure([path], environment)
+    text = measured.output.decode(errors="replace")
+    for line in text.splitlines():
+        print(f"  | {line}")
+    report.note_status("window latency program", measured.status)
+    median = re.search(r"median ([0-9.]+) ms", text)
+    report.add(
+        "window latency, median",
+        f"{median.group(1)} ms" if median else "see its output",
+        f"under {LATENCY_GOAL_MS:g} ms",
+    )
+
+
+# Redirected input -----------------------------------------------------------------------------
+
+
+def random_keys(size, seed):
+    """`size` keys drawn from KEYS, each byte of a seeded random stream mapped onto one key."""
+    table = bytes(KEYS[byte % len(KEYS)] for byte in range(256))
+    return random.Random(seed).randbytes(size).translate(table)
+
+
+def write_file(directory, name, content):
+    path = os.path.join(directory, name)
+    with open(path, "wb") as file:
+        file.write(content)
+    return path
+
+
+class RedirectedInput:
+    """The runs with standard input redirected from files of keys in a directory of their own."""
+
+    def __init__(self, display, report, directory):
+        self.report = report
+        self.directory = directory
+        self.environment = {**harness.program_environment(), "DISPLAY": display.name}
+        keys = random_keys(FILE_SIZE, SEED)
+        self.whole = write_file(directory, "keys", keys)
+        self.prefix = write_file(directory, "keys-prefix", keys[:PIPE_PREFIX_SIZE])
+        self.tiny = write_file(directory, "keys-tiny", TINY_INPUT)
+
+    def from_file(self, path, what):
+        with open(path, "rb") as keys:
+            measured = measure([harness.BINARY], self.environment, stdin=keys)
+        print_unexpected_output(measured)
+        self.report.note_status(what, measured.status)
+        return measured
+
+    def from_pipe(self, path, what):
+        command = ["/bin/sh", "-c", 'cat "$1" | "$0"', harness.BINARY, path]
+        measured = measure(command, self.environment)
+        print_unexpected_output(measured)
+        self.report.note_status(what, measured.status)
+        return measured
+
+    def cat_seconds(self, command):
+        """The time of a shell command line of `cat` on the whole file, named "$0"."""
+        measured = measure(
+            ["/bin/sh", "-c", command, self.whole], self.environment, stdout=subprocess.DEVNULL
+        )
+        return measured.seconds
+
+    def print_rate(self, label, measured, size):
+        rate = keys_per_second(size, measured.seconds)
+        if measured.status is None:
+            print(f"  {label}: not ended after {measured.seconds:.1f} s, under {millions(rate)}/s")
+        else:
+            print(f"  {label}: {measured.seconds:.3f} s, {millions(rate)} keys/s")
+        print(f"    peak resident size {measured.peak_resident_kib / 1024:.1f} MiB")
+        return rate
+
+    def bench_file(self):
+        section(f"Redirected input from a file of {FILE_SIZE // MIB} MiB: pentrail < file")
+        tiny = self.from_file(self.tiny, f"{len(TINY_INPUT)}-byte file")
+        print(
+            f"  start-up and end with a {len(TINY_INPUT)}-byte file: {tiny.seconds * 1000:.1f} ms,"
+            f" peak resident size {tiny.peak_resident_kib / 1024:.1f} MiB"
+        )
+        whole = self.from_file(self.whole, f"{FILE_SIZE // MIB} MiB file")
+        rate = self.print_rate("pentrail < file", whole, FILE_SIZE)
+        cat = self.cat_seconds('cat "$0" >/dev/null')
+        cat_rate = millions(keys_per_second(FILE_SIZE, cat))
+        print(f"  cat file >/dev/null: {cat:.3f} s, {cat_rate} bytes/s")
+        self.report.add(
+            f"keys from a {FILE_SIZE // MIB} MiB file",
+            f"{millions(rate)}/s: {whole.seconds:.2f} s, cat {cat:.3f} s",
+            f"at least {millions(FILE_GOAL_KEYS_PER_SECOND)}/s",
+        )
+        growth = (whole.peak_resident_kib - tiny.peak_resident_kib) / 1024
+        self.report.add(
+            f"peak resident size, {FILE_SIZE // MIB} MiB file",
+            f"{whole.peak_resident_kib / 1024:.1f} MiB ({growth:+.1f} MiB)",
+            f"as with a {len(TINY_INPUT)}-byte file ({tiny.peak_resident_kib / 1024:.1f} MiB)",
+        )
+
+    def bench_pipe(self):
+        section("Redirected input from a pipe: cat file | pentrail")
+        prefix = self.from_pipe(self.prefix, f"pipe, {PIPE_PREFIX_SIZE // MIB} MiB")
+        rate = self.print_rate(f"{PIPE_PREFIX_SIZE // MIB} MiB prefix", prefix, PIPE_PREFIX_SIZE)
+        size = PIPE_PREFIX_SIZE
+        if prefix.status is not None and FILE_SIZE / rate <= WHOLE_PIPE_BUDGET_SECONDS:
+            whole = self.from_pipe(self.whole, f"pipe, {FILE_SIZE // MIB} MiB")
+            rate = self.print_rate(f"whole {FILE_SIZE // MIB} MiB file", whole, FILE_SIZE)
+            size = FILE_SIZE
+        else:
+            print(
+                f"  the whole {FILE_SIZE // MIB} MiB would take over"
+                f" {WHOLE_PIPE_BUDGET_SECONDS:g} s at that rate: only the prefix is fed"
+            )
+        cat = self.cat_seconds('cat "$0" | cat >/dev/null')
+        print(
+            f"  cat file | cat >/dev/null ({FILE_SIZE // MIB} MiB): {cat:.3f} s,"
+            f" {millions(keys_per_second(FILE_SIZE, cat))} bytes/s"
+        )
+        self.report.add(
+            f"keys from a pipe, {size // MIB} MiB",
+            f"{millions(rate)}/s" if prefix.status is not None else f"under {millions(rate)}/s",
+            f"at least {millions(PIPE_GOAL_KEYS_PER_SECOND)}/s",
+        )
+
+    def check_seek_back(self):
+        section("Seek-back: (pentrail; cat) < file, with a q in the middle of the file")
+        rng = random.Random(SEED + 1)
+        # A prefix that ends inside a block of any power-of-two size, and a rest longer than one.
+        before = random_keys(MIB + 12345, SEED + 2)
+        rest = rng.randbytes(MIB)
+        path = write_file(self.directory, "keys-with-q", before + b"q" + rest)
+        command = ["/bin/sh", "-c", '("$0"; status=$?; cat; exit $status) <"$1"']
+        measured = measure([*command, harness.BINARY, path], self.environment)
+        self.report.note_status("file with a q, then cat", measured.status)
+        verdict = seek_back_verdict(measured.output, rest)
+        print(f"  seek-back: {verdict}")
+        self.report.add("file offset after q", verdict, "ok: cat gives exactly the bytes after q")
+
+
+def seek_back_verdict(output, rest):
+    """"ok" when `output` is exactly `rest`, else what differs."""
+    if output == rest:
+        return "ok"
+    if rest.endswith(output):
+        return f"{len(rest) - len(output)} bytes after the q were taken by the program"
+    if output.endswith(rest):
+        return f"{len(output) - len(rest)} bytes before the rest were given back as well"
+    common = os.path.commonprefix([output, rest])
+    return (
+        f"cat gave {len(output)} bytes, not the {len(rest)} after the q;"
+        f" they differ from byte {len(common)}"
+    )
+
+
+# ----------------------------------------------------------------------------------------------
+
+
+def main():
+    report = Report()
+    print(f"pentrail: {harness.BINARY}")
+    with virtual_display.VirtualDisplay() as display:
+        print(f"Xvfb display {display.name}, screen {virtual_display.SCREEN}")
+        bench_idle(display, report)
+        display.wait_until_no_window(TITLE)
+        bench_latency(display, report)
+        display.wait_until_no_window(TITLE)
+        with tempfile.TemporaryDirectory(prefix="pentrail-bench-") as directory:
+            redirected = RedirectedInput(display, report, directory)
+            redirected.bench_file()
+            redirected.check_seek_back()
+            redirected.bench_pipe()
+    report.add("idle hour, 10^8 passes", "printed above by pentrail_bench", "no growth")
+    bad = report.bad_statuses()
+    report.add(
+        "exit statuses",
+        "all 0" if not bad else ", ".join(f"{run}: {status}" for run, status in bad),
+        "0",
+    )
+    report.print_table()
+    if bad:
+        print("\nthe program did not end with status 0: these figures are not of a working program")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
