@@ -5,6 +5,7 @@
 #include "host/console/terminal.hpp"
 #include "host/input.hpp"
 #include "host/signals.hpp"
+#include "host/terminal/terminal_display.hpp"
 #include "host/window/window.hpp"
 #include "pc/machine.hpp"
 
@@ -20,13 +21,22 @@ pc::VideoSetup video_setup(bool has_window) {
             pc::default_cursor_shape, pc::equipment_byte_of(display)};
 }
 
+// A window when a window system is reachable, else the terminal itself when it can show the
+// picture; none when neither can.
+std::unique_ptr<host::Display> open_display(host::Terminal& terminal) {
+    if (std::unique_ptr<host::Display> window = host::Window::open()) {
+        return window;
+    }
+    return host::TerminalDisplay::open(terminal);
+}
+
 }  // namespace
 
 int main() {
     host::EndSignals signals;
     host::Terminal terminal;
-    const std::unique_ptr<host::Display> display = host::Window::open();
     host::Console console(terminal, signals);
+    const std::unique_ptr<host::Display> display = open_display(terminal);
     pc::VideoAdapter video(video_setup(display != nullptr), console);
     host::Input input(terminal, signals, display.get(), video);
     pc::KeyboardService keyboard(input);

@@ -13,24 +13,35 @@ TEST(TerminalEncoding, PrefersKittyThenSixelThenHalfBlocksAsFarAsTheTerminalAllo
     const host::TerminalSize tiny{80, 24, 160, 96};
     struct Row {
         const char* name;
-        host::TerminalGraphics graphics;
+        host::Capabilities capabilities;
+        bool is_inside_tmux;
         host::TerminalSize size;
         std::optional<Encoding> encoding;
     };
     const Row rows[] = {
-        {"kitty", {true, true, false, false}, small_with_pixels, Encoding::kitty_graphics},
-        {"kitty inside tmux falls back to sixel", {true, true, false, true}, small_with_pixels,
+        {"kitty", {true, true, false, true}, false, small_with_pixels, Encoding::kitty_graphics},
+        {"kitty inside tmux falls back to sixel",
+         {true, true, false, true},
+         true,
+         small_with_pixels,
          Encoding::sixel},
-        {"sixel", {false, true, false, false}, small_with_pixels, Encoding::sixel},
-        {"no pixel size: no image", {true, true, false, false}, big_without_pixels,
+        {"sixel", {false, true, false, true}, false, small_with_pixels, Encoding::sixel},
+        {"no pixel size: no image",
+         {true, true, false, true},
+         false,
+         big_without_pixels,
          Encoding::half_blocks},
-        {"half blocks in a big terminal", {}, big_with_pixels, Encoding::half_blocks},
-        {"a small plain terminal shows nothing", {}, small_with_pixels, std::nullopt},
-        {"an image too small for the picture", {false, true, false, false}, tiny, std::nullopt},
+        {"half blocks in a big terminal", {}, false, big_with_pixels, Encoding::half_blocks},
+        {"a small plain terminal shows nothing", {}, false, small_with_pixels, std::nullopt},
+        {"an image too small for the picture",
+         {false, true, false, true},
+         false,
+         tiny,
+         std::nullopt},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(host::encoding_for(row.graphics, row.size), row.encoding);
+        EXPECT_EQ(host::encoding_for(row.capabilities, row.is_inside_tmux, row.size), row.encoding);
     }
 }
 

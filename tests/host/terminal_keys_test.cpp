@@ -184,6 +184,58 @@ TEST(TerminalKeyDecoder, DropsBrokenSequencesWhole) {
     expect_decodes(cases);
 }
 
+TEST(TerminalKeyDecoder, DropsStringsAndRepliesThatArriveLate) {
+    const Case cases[] = {
+        {"kitty graphics success", "\x1B_Gi=31;OK\x1B\\", {}},
+        {"kitty graphics error", "\x1B_Gi=31;EINVAL:unknown action\x1B\\", {}},
+        {"xterm's device attributes", "\x1B[?63;1;2;4;6;9;15;16;22;28c", {}},
+        {"a mode report", "\x1B[?2026;2$y", {}},
+        {"kitty's replies in one burst", "\x1B_Gi=31;OK\x1B\\\x1B[?2026;2$y\x1B[?62;c", {}},
+        {"DCS", "\x1BP1$r0m\x1B\\", {}},
+        {"OSC ended by BEL", "\x1B]11;rgb:0000/0000/0000\x07w", {0x1177}},
+        {"OSC ended by ST", "\x1B]10;rgb:ffff/ffff/ffff\x1B\\w", {0x1177}},
+        {"PM", "\x1B^note\x1B\\", {}},
+        {"SOS", "\x1BXtext\x1B\\", {}},
+        {"BEL does not end a DCS", "\x1BPa\x07q\x1B\\", {}},
+        {"a string after Esc Esc", "\x1B\x1B_Gi=31;OK\x1B\\", {}},
+        {"keys on either side of a string", "w\x1B_Gi=31;OK\x1B\\s", {0x1177, 0x1F73}},
+        {"a string cut short by a key sequence", "\x1B]11;rgb\x1B[A", {0x48E0}},
+        {"a string after Esc Esc cut short by a key sequence", "\x1B\x1B]11\x1B[A", {0x48E0}},
+        {"a string cut off by the time-out", "\x1B_Gi=31;O", {}},
+        {"a string cut off by the time-out after ESC", "\x1B_Gi=31;OK\x1B", {}},
+        // The bytes that open a string are also Alt with these keys, which are lost.
+        {"Alt+Shift+- opens an APC", "\x1B_", {}},
+        {"Alt+Shift+P opens a DCS", "\x1BP", {}},
+        {"Alt+] opens an OSC", "\x1B]", {}},
+    };
+    expect_decodes(cases);
+}
+
+TEST(TerminalKeyDecoder, NeverTypesTheTextOfAString) {
+    struct Introducer {
+        std::string_view bytes;
+        bool ends_at_bell;
+    };
+    const Introducer introducers[] = {
+        {"\x1BP"sv, false}, {"\x1BX"sv, false}, {"\x1B]"sv, true},
+        {"\x1B^"sv, false}, {"\x1B_"sv, false},
+    };
+    for (const Introducer& introducer : introducers) {
+        for (int byte = 0; byte <= 0xFF; ++byte) {
+            if (byte == 0x1B || (byte == 0x07 && introducer.ends_at_bell)) {
+                continue;
+            }
+            SCOPED_TRACE(testing::Message() << introducer.bytes.substr(1) << " with byte " << byte);
+            host::TerminalKeyDecoder decoder;
+            std::string bytes{introducer.bytes};
+            bytes.push_back(static_cast<char>(byte));
+            EXPECT_EQ(feed(decoder, bytes), Words{});
+            EXPECT_TRUE(decoder.is_waiting());
+            EXPECT_EQ(feed(decoder, "\x1B\\a"), Words{0x1E61});
+        }
+    }
+}
+
 TEST(TerminalKeyDecoder, NeverMakesAStrayKeyFromTheTailOfASequence) {
     for (const std::string_view prefix : {"\x1B["sv, "\x1BO"sv, "\x1B[1;5"sv, "\x1B[15;2"sv}) {
         for (int final_byte = 0x40; final_byte <= 0x7E; ++final_byte) {

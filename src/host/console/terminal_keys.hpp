@@ -29,10 +29,10 @@ class TerminalKeyDecoder {
   private:
     enum class Stage : std::uint8_t {
         ground,
-        escape,              // after ESC, or ESC ESC
-        control_sequence,    // after ESC [ or ESC O
-        linux_function_key,  // after ESC [ [, the Linux console's prefix of F1 to F5
-        utf8_character,      // within a multi-byte UTF-8 character
+        escape,                    // after ESC, or ESC ESC
+        control_sequence,          // after ESC [ or ESC O
+        linux_function_key,        // after ESC [ [, the Linux console's prefix of F1 to F5
+        utf8_character,            // within a multi-byte UTF-8 character
         operating_system_command,  // within an OSC string, which ends at ST (ESC \) or BEL
         control_string,            // within a DCS, SOS, PM or APC string, which ends at ST
         string_escape,             // after ESC within a string

@@ -5,7 +5,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <span>
+#include <string_view>
 
 #include "host/terminal/kitty_graphics.hpp"
 
@@ -39,19 +44,50 @@ void watch_resizes() {
     ::sigaction(SIGWINCH, &action, nullptr);
 }
 
+bool is_linux_console() {
+    const char* term = std::getenv("TERM");
+    return term && std::string_view(term) == "linux";
+}
+
+bool is_inside_tmux() {
+    const char* tmux = std::getenv("TMUX");
+    return tmux && *tmux;
+}
+
+// Asks the terminal what it can show: one write of the queries, then its answers, read until the
+// last of them has come or a second has passed, so that a terminal that answers nothing never
+// holds the program up. Answers that come later are swallowed by the key decoder.
+Capabilities ask_capabilities(Terminal& terminal) {
+    constexpr auto patience = std::chrono::seconds(1);
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    ReplyParser parser;
+    terminal.write(capability_query);
+    std::array<std::uint8_t, 256> bytes{};
+    while (!parser.is_complete() && !terminal.is_hung_up()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !terminal.wait_for_input(static_cast<int>(left.count()))) {
+            break;
+        }
+        parser.feed(std::span(bytes.data(), terminal.read_available(bytes)));
+    }
+    return parser.capabilities();
+}
+
 bool has_pixel_size(const TerminalSize& size) {
     return size.width_pixels > 0 && size.height_pixels > 0 && size.rows > 0;
 }
 
 }  // namespace
 
-std::optional<Encoding> encoding_for(const TerminalGraphics& graphics, const TerminalSize& size) {
+std::optional<Encoding> encoding_for(const Capabilities& capabilities, bool is_inside_tmux,
+                                     const TerminalSize& size) {
     const bool can_show_image = has_pixel_size(size);
-    if (graphics.kitty_graphics && !graphics.is_inside_tmux && can_show_image &&
+    if (capabilities.kitty_graphics && !is_inside_tmux && can_show_image &&
         fit_picture(space_for(Encoding::kitty_graphics, size))) {
         return Encoding::kitty_graphics;
     }
-    if (graphics.sixel && can_show_image && fit_picture(space_for(Encoding::sixel, size))) {
+    if (capabilities.sixel && can_show_image && fit_picture(space_for(Encoding::sixel, size))) {
         return Encoding::sixel;
     }
     if (fit_picture(space_for(Encoding::half_blocks, size))) {
@@ -76,11 +112,26 @@ TerminalSize size_of(const Terminal& terminal) {
     return {window.ws_col, window.ws_row, window.ws_xpixel, window.ws_ypixel};
 }
 
+std::unique_ptr<TerminalDisplay> TerminalDisplay::open(Terminal& terminal) {
+    if (!terminal.is_present()) {
+        return nullptr;
+    }
+    // The Linux console knows none of the queries and would print parts of them.
+    const Capabilities capabilities =
+        is_linux_console() ? Capabilities{} : ask_capabilities(terminal);
+    const std::optional<Encoding> encoding =
+        encoding_for(capabilities, is_inside_tmux(), size_of(terminal));
+    if (!encoding) {
+        return nullptr;
+    }
+    return std::make_unique<TerminalDisplay>(terminal, *encoding, capabilities);
+}
+
 TerminalDisplay::TerminalDisplay(Terminal& terminal, Encoding encoding,
-                                 const TerminalGraphics& graphics)
+                                 const Capabilities& capabilities)
     : terminal_(terminal),
       encoding_(encoding),
-      sync_(graphics.synchronized_output ? Sync::on : Sync::off),
+      sync_(capabilities.synchronized_output ? Sync::on : Sync::off),
       pacer_(refresh_interval) {
     watch_resizes();
     std::string reset;

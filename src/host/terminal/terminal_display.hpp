@@ -1,23 +1,16 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "host/console/terminal.hpp"
 #include "host/display.hpp"
 #include "host/frame_pacer.hpp"
+#include "host/terminal/capabilities.hpp"
 #include "host/terminal/frame.hpp"
 
 namespace host {
-
-// What a terminal said it can show, and whether it runs inside tmux (which passes the kitty
-// graphics protocol on to no one).
-struct TerminalGraphics {
-    bool kitty_graphics = false;
-    bool sixel = false;
-    bool synchronized_output = false;
-    bool is_inside_tmux = false;
-};
 
 // The size of a terminal: its cells, and its text area in pixels (0 when it does not say).
 struct TerminalSize {
@@ -28,9 +21,11 @@ struct TerminalSize {
 };
 
 // The way to show the picture on a terminal, in this order: kitty graphics (answered, and not
-// inside tmux), sixel, or half blocks when the picture and its border fit the terminal's cells.
-// Images need the terminal's size in pixels. None when it can show none of these.
-std::optional<Encoding> encoding_for(const TerminalGraphics& graphics, const TerminalSize& size);
+// inside tmux, which passes the protocol on to no one), sixel, or half blocks when the picture
+// and its border fit the terminal's cells. Images need the terminal's size in pixels. None when
+// it can show none of these.
+std::optional<Encoding> encoding_for(const Capabilities& capabilities, bool is_inside_tmux,
+                                     const TerminalSize& size);
 
 // The space a picture may fill on the terminal, in the dots of `encoding`: pixels for an image
 // (but its last row of cells, so that an image never makes the terminal scroll), half cells for
@@ -42,7 +37,11 @@ Size space_for(Encoding encoding, const TerminalSize& size);
 // the cursor hidden; every end gives the terminal its main screen back as the start left it.
 class TerminalDisplay : public Display {
   public:
-    TerminalDisplay(Terminal& terminal, Encoding encoding, const TerminalGraphics& graphics);
+    // The display, when the controlling terminal says it can show the picture; asking takes one
+    // write of queries and at most a second for the answers. None otherwise.
+    static std::unique_ptr<TerminalDisplay> open(Terminal& terminal);
+
+    TerminalDisplay(Terminal& terminal, Encoding encoding, const Capabilities& capabilities);
     TerminalDisplay(const TerminalDisplay&) = delete;
     TerminalDisplay& operator=(const TerminalDisplay&) = delete;
 

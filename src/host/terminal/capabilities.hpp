@@ -1,0 +1,96 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace host {
+
+// What a terminal said it can show.
+struct Capabilities {
+    bool kitty_graphics = false;
+    bool sixel = false;
+    bool synchronized_output = false;
+    // The terminal answered the device attributes request, and so every query written before it.
+    bool answered = false;
+
+    friend bool operator==(const Capabilities&, const Capabilities&) = default;
+};
+
+// The queries written at start, in one write: a kitty graphics query of a one-pixel image (a=q
+// checks it without storing it), a report of the synchronised output mode (DECRQM 2026), and last
+// the primary device attributes (DA1), which every terminal answers, and answers after the rest.
+inline constexpr std::string_view capability_query =
+    "\x1B_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1B\\"
+    "\x1B[?2026$p"
+    "\x1B[c";
+
+// Reads the terminal's answers to `capability_query` as they arrive, in pieces of any size. Bytes
+// that are no answer, such as keys typed meanwhile, are skipped.
+class ReplyParser {
+  public:
+    // Takes the next bytes read; those after the device attributes reply are ignored.
+    void feed(std::span<const std::uint8_t> bytes);
+
+    // Whether the device attributes reply has come, and with it every earlier reply.
+    bool is_complete() const { return capabilities_.answered; }
+
+    // What the replies so far tell.
+    Capabilities capabilities() const { return capabilities_; }
+
+  private:
+    enum class Stage : std::uint8_t {
+        ground,
+        escape,                      // after ESC
+        control_sequence,            // after ESC [
+        application_command,         // after ESC _, until ESC \ ends it
+        application_command_escape,  // after ESC within the application command
+    };
+
+    // A control sequence read so far: ESC [ ? 2026 ; 2 $ y has the private marker ?, the
+    // parameters 2026 and 2, the intermediate $ and the final y.
+    struct ControlSequence {
+        // More than any terminal's device attributes; later parameters are dropped.
+        static constexpr std::size_t max_parameters = 32;
+
+        std::array<std::uint16_t, max_parameters> parameters{};  // 0 when empty
+        std::size_t parameter_count = 0;
+        std::uint8_t private_marker = 0;
+        std::uint8_t intermediate = 0;
+        // Set by a sub-parameter, a misplaced marker or a second intermediate: no reply has them.
+        bool is_malformed = false;
+
+        void add(std::uint8_t byte);
+        std::span<const std::uint16_t> parameter_values() const;
+    };
+
+    // The text of an application command, ESC _ text ESC \, up to the length of a reply of ours.
+    struct ApplicationCommand {
+        static constexpr std::size_t capacity = 64;
+
+        std::array<char, capacity> text{};
+        std::size_t size = 0;
+        bool is_overlong = false;
+
+        void add(std::uint8_t byte);
+        std::string_view view() const { return {text.data(), size}; }
+    };
+
+    void feed_byte(std::uint8_t byte);
+    void feed_ground(std::uint8_t byte);
+    void feed_escape(std::uint8_t byte);
+    void feed_control_sequence(std::uint8_t byte);
+    void feed_application_command(std::uint8_t byte);
+    void feed_application_command_escape(std::uint8_t byte);
+    void end_control_sequence(std::uint8_t final_byte);
+    void end_application_command();
+
+    Stage stage_ = Stage::ground;
+    ControlSequence sequence_;
+    ApplicationCommand command_;
+    Capabilities capabilities_;
+};
+
+}  // namespace host

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "host/terminal/capabilities.hpp"
+
+namespace host {
+
+void PrintTo(const Capabilities& capabilities, std::ostream* out) {
+    *out << "{kitty_graphics " << capabilities.kitty_graphics << ", sixel " << capabilities.sixel
+         << ", synchronized_output " << capabilities.synchronized_output << ", answered "
+         << capabilities.answered << "}";
+}
+
+}  // namespace host
+
+namespace {
+
+using host::Capabilities;
+using host::ReplyParser;
+
+constexpr Capabilities nothing{};
+
+struct Case {
+    const char* name;
+    std::string replies;
+    Capabilities expected;
+};
+
+std::span<const std::uint8_t> bytes_of(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// Parses each case's replies split into two pieces at every position, and one byte at a time.
+void expect_parses(std::span<const Case> cases) {
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const std::span<const std::uint8_t> replies = bytes_of(row.replies);
+        for (std::size_t split = 0; split <= replies.size(); ++split) {
+            SCOPED_TRACE(testing::Message() << "split after " << split << " bytes");
+            ReplyParser parser;
+            parser.feed(replies.first(split));
+            parser.feed(replies.subspan(split));
+            EXPECT_EQ(parser.capabilities(), row.expected);
+            EXPECT_EQ(parser.is_complete(), row.expected.answered);
+        }
+        ReplyParser parser;
+        for (std::size_t i = 0; i < replies.size(); ++i) {
+            parser.feed(replies.subspan(i, 1));
+        }
+        EXPECT_EQ(parser.capabilities(), row.expected) << "one byte at a time";
+    }
+}
+
+TEST(ReplyParser, ReadsRecordedRepliesOfRealTerminals) {
+    const Case cases[] = {
+        // XTerm(379) started as xterm -ti vt340, then as plain xterm: no kitty graphics reply.
+        {"xterm as a VT340",
+         "\x1B[?2026;0$y"
+         "\x1B[?63;1;2;4;6;9;15;16;22;28c",
+         {.sixel = true, .answered = true}},
+        {"xterm", "\x1B[?2026;0$y\x1B[?64;1;2;6;9;15;16;17;18;21;22;28c", {.answered = true}},
+        // tmux 3.3a, attached or detached alike, answers the device attributes alone.
+        {"tmux", "\x1B[?1;2c", {.answered = true}},
+        // kitty's documented replies: success for our id, mode 2026 known and reset, a VT220.
+        {"kitty",
+         "\x1B_Gi=31;OK\x1B\\"
+         "\x1B[?2026;2$y"
+         "\x1B[?62;c",
+         {.kitty_graphics = true, .synchronized_output = true, .answered = true}},
+        {"a terminal that never answers", "", nothing},
+    };
+    expect_parses(cases);
+}
+
+TEST(ReplyParser, ReadsAttributesAsNumbers) {
+    const Case cases[] = {
+        {"attributes 14 and 24 are no sixel", "\x1B[?64;14;24;44c", {.answered = true}},
+        {"the VT132's class 4 is no attribute", "\x1B[?4;6c", {.answered = true}},
+        {"an attribute with a leading zero", "\x1B[?62;04c", {.sixel = true, .answered = true}},
+        {"sixel as the last attribute", "\x1B[?65;1;22;4c", {.sixel = true, .answered = true}},
+        {"an empty attribute list", "\x1B[?c", {.answered = true}},
+        {"an empty device class", "\x1B[?;4c", {.sixel = true, .answered = true}},
+        {"a marker after the parameters", "\x1B[62;?4c", nothing},
+        {"more attributes than a terminal has",
+         "\x1B[?62;4" + std::string(200, ';') + "c",
+         {.sixel = true, .answered = true}},
+        {"an attribute too long for any number", "\x1B[?62;4000000000000004c", {.answered = true}},
+        {"the secondary device attributes are not the primary", "\x1B[>1;4;0c", nothing},
+        {"device attributes without a marker", "\x1B[62;4c", nothing},
+        {"device attributes with a sub-parameter", "\x1B[?62;4:1c", nothing},
+    };
+    expect_parses(cases);
+}
+
+TEST(ReplyParser, ReadsTheSynchronizedOutputModeReport) {
+    const Case cases[] = {
+        {"set", "\x1B[?2026;1$y\x1B[?1c", {.synchronized_output = true, .answered = true}},
+        {"reset", "\x1B[?2026;2$y\x1B[?1c", {.synchronized_output = true, .answered = true}},
+        {"not recognised", "\x1B[?2026;0$y\x1B[?1c", {.answered = true}},
+        {"permanently set", "\x1B[?2026;3$y\x1B[?1c", {.answered = true}},
+        {"permanently reset", "\x1B[?2026;4$y\x1B[?1c", {.answered = true}},
+        {"another mode", "\x1B[?2027;2$y\x1B[?1c", {.answered = true}},
+        {"a mode number that contains 2026", "\x1B[?20260;2$y\x1B[?1c", {.answered = true}},
+        {"an ANSI mode report", "\x1B[2026;2$y\x1B[?1c", {.answered = true}},
+        {"a report without the state", "\x1B[?2026$y\x1B[?1c", {.answered = true}},
+    };
+    expect_parses(cases);
+}
+
+TEST(ReplyParser, TakesOnlyTheKittyGraphicsSuccessForItsOwnQuery) {
+    const Case cases[] = {
+        {"another id", "\x1B_Gi=310;OK\x1B\\\x1B[?1c", {.answered = true}},
+        {"an id that is a prefix of ours", "\x1B_Gi=3;OK\x1B\\\x1B[?1c", {.answered = true}},
+        {"an error", "\x1B_Gi=31;EINVAL:unknown action\x1B\\\x1B[?1c", {.answered = true}},
+        {"a message that starts with OK", "\x1B_Gi=31;OKAY\x1B\\\x1B[?1c", {.answered = true}},
+        {"no id", "\x1B_G;OK\x1B\\\x1B[?1c", {.answered = true}},
+        {"another key beside the id",
+         "\x1B_Gp=2,i=31;OK\x1B\\\x1B[?1c",
+         {.kitty_graphics = true, .answered = true}},
+        {"a message that starts with OK after long keys",
+         "\x1B_Gi=31,q=" + std::string(53, '2') + ";OKAY\x1B\\\x1B[?1c",
+         {.answered = true}},
+        {"an error too long to keep",
+         "\x1B_Gi=31;ENODATA:" + std::string(500, 'x') + "\x1B\\\x1B[?1c",
+         {.answered = true}},
+        {"an application command of something else",
+         "\x1B_Xi=31;OK\x1B\\\x1B[?1c",
+         {.answered = true}},
+        {"cut short by another sequence", "\x1B_Gi=31;OK\x1B[?1c", {.answered = true}},
+        {"success without the device attributes", "\x1B_Gi=31;OK\x1B\\", {.kitty_graphics = true}},
+    };
+    expect_parses(cases);
+}
+
+TEST(ReplyParser, SkipsKeysTypedWhileTheRepliesCome) {
+    const std::string kitty = "\x1B_Gi=31;OK\x1B\\\x1B[?2026;2$y\x1B[?62;c";
+    const Case cases[] = {
+        {"letters, Up and a character beyond ASCII before the replies",
+         "w\x1B[A\xC3\xA9" + kitty,
+         {.kitty_graphics = true, .synchronized_output = true, .answered = true}},
+        {"Esc, Alt+[ and Alt+Shift+- just before a reply",
+         "\x1B\x1B[\x1B_" + kitty,
+         {.kitty_graphics = true, .synchronized_output = true, .answered = true}},
+        {"keys between the replies",
+         "\x1B_Gi=31;OK\x1B\\ws\x1B[1;5C\x1B[?2026;2$yd\r\x1B[?62;c",
+         {.kitty_graphics = true, .synchronized_output = true, .answered = true}},
+        {"a reply after the device attributes is not read",
+         "\x1B[?62;c\x1B_Gi=31;OK\x1B\\",
+         {.answered = true}},
+    };
+    expect_parses(cases);
+}
+
+TEST(ReplyParser, TakesAnEchoOfTheQueryForNoReply) {
+    ReplyParser parser;
+    parser.feed(bytes_of(host::capability_query));
+    EXPECT_EQ(parser.capabilities(), nothing);
+    EXPECT_FALSE(parser.is_complete());
+}
+
+}  // namespace
