@@ -255,6 +255,17 @@ class WindowTest(unittest.TestCase):
                 os.kill(run.program_pid(), number)
                 self.assert_ended_normally(run)
 
+    def test_the_x_server_going_away_ends_the_program_with_the_terminal_put_back(self):
+        with virtual_display.VirtualDisplay() as display, harness.TerminalRun(
+            display=display.name
+        ) as run:
+            run.start()
+            run.program_pid()
+            display.wait_for_window(TITLE)
+            display.close()
+            self.assertEqual(run.exit_status(), 0)
+            self.assertEqual(run.modes_after(), "same")
+
     def test_redirected_keys_are_read_to_their_end_which_ends_the_program(self):
         for name, command in READ_TO_THE_END:
             with self.subTest(name), harness.TerminalRun(command, display=self.display.name) as run:
