@@ -13,7 +13,7 @@ namespace host {
 void PrintTo(const Capabilities& capabilities, std::ostream* out) {
     *out << "{kitty_graphics " << capabilities.kitty_graphics << ", sixel " << capabilities.sixel
          << ", synchronized_output " << capabilities.synchronized_output << ", answered "
-         << capabilities.answered << "}";
+         << capabilities.answered << ", kitty_keyboard " << capabilities.kitty_keyboard << "}";
 }
 
 }  // namespace host
@@ -58,7 +58,8 @@ void expect_parses(std::span<const Case> cases) {
 
 TEST(ReplyParser, ReadsRecordedRepliesOfRealTerminals) {
     const Case cases[] = {
-        // XTerm(379) started as xterm -ti vt340, then as plain xterm: no kitty graphics reply.
+        // XTerm(379) started as xterm -ti vt340, then as plain xterm: no kitty graphics reply and
+        // no kitty keyboard flags.
         {"xterm as a VT340",
          "\x1B[?2026;0$y"
          "\x1B[?63;1;2;4;6;9;15;16;22;28c",
@@ -66,12 +67,17 @@ TEST(ReplyParser, ReadsRecordedRepliesOfRealTerminals) {
         {"xterm", "\x1B[?2026;0$y\x1B[?64;1;2;6;9;15;16;17;18;21;22;28c", {.answered = true}},
         // tmux 3.3a, attached or detached alike, answers the device attributes alone.
         {"tmux", "\x1B[?1;2c", {.answered = true}},
-        // kitty's documented replies: success for our id, mode 2026 known and reset, a VT220.
+        // kitty's documented replies: success for our id, mode 2026 known and reset, no keyboard
+        // flags in force, a VT220.
         {"kitty",
          "\x1B_Gi=31;OK\x1B\\"
          "\x1B[?2026;2$y"
+         "\x1B[?0u"
          "\x1B[?62;c",
-         {.kitty_graphics = true, .synchronized_output = true, .answered = true}},
+         {.kitty_graphics = true,
+          .synchronized_output = true,
+          .answered = true,
+          .kitty_keyboard = true}},
         {"a terminal that never answers", "", nothing},
     };
     expect_parses(cases);
@@ -112,6 +118,26 @@ TEST(ReplyParser, ReadsTheSynchronizedOutputModeReport) {
     expect_parses(cases);
 }
 
+TEST(ReplyParser, ReadsTheKittyKeyboardFlagsReport) {
+    const Case cases[] = {
+        {"no flags", "\x1B[?0u\x1B[?1c", {.answered = true, .kitty_keyboard = true}},
+        // A program that ended without popping its mode leaves its flags in force.
+        {"flags left pushed", "\x1B[?31u\x1B[?1c", {.answered = true, .kitty_keyboard = true}},
+        {"flags with a leading zero",
+         "\x1B[?01u\x1B[?1c",
+         {.answered = true, .kitty_keyboard = true}},
+        {"the report without the device attributes", "\x1B[?1u", {.kitty_keyboard = true}},
+        {"a report without flags", "\x1B[?u\x1B[?1c", {.answered = true}},
+        {"a report with two numbers", "\x1B[?1;2u\x1B[?1c", {.answered = true}},
+        {"a report without the marker", "\x1B[1u\x1B[?1c", {.answered = true}},
+        {"the push marker", "\x1B[>1u\x1B[?1c", {.answered = true}},
+        {"a report with an intermediate", "\x1B[?1$u\x1B[?1c", {.answered = true}},
+        // kitty's own key events are no report: Ctrl+W, Esc.
+        {"keys of the protocol", "\x1B[119;5u\x1B[27u\x1B[?1c", {.answered = true}},
+    };
+    expect_parses(cases);
+}
+
 TEST(ReplyParser, TakesOnlyTheKittyGraphicsSuccessForItsOwnQuery) {
     const Case cases[] = {
         {"another id", "\x1B_Gi=310;OK\x1B\\\x1B[?1c", {.answered = true}},
@@ -138,17 +164,18 @@ TEST(ReplyParser, TakesOnlyTheKittyGraphicsSuccessForItsOwnQuery) {
 }
 
 TEST(ReplyParser, SkipsKeysTypedWhileTheRepliesCome) {
-    const std::string kitty = "\x1B_Gi=31;OK\x1B\\\x1B[?2026;2$y\x1B[?62;c";
+    const std::string kitty = "\x1B_Gi=31;OK\x1B\\\x1B[?2026;2$y\x1B[?0u\x1B[?62;c";
+    constexpr Capabilities all_of_kitty{.kitty_graphics = true,
+                                        .synchronized_output = true,
+                                        .answered = true,
+                                        .kitty_keyboard = true};
     const Case cases[] = {
-        {"letters, Up and a character beyond ASCII before the replies",
-         "w\x1B[A\xC3\xA9" + kitty,
-         {.kitty_graphics = true, .synchronized_output = true, .answered = true}},
-        {"Esc, Alt+[ and Alt+Shift+- just before a reply",
-         "\x1B\x1B[\x1B_" + kitty,
-         {.kitty_graphics = true, .synchronized_output = true, .answered = true}},
+        {"letters, Up and a character beyond ASCII before the replies", "w\x1B[A\xC3\xA9" + kitty,
+         all_of_kitty},
+        {"Esc, Alt+[ and Alt+Shift+- just before a reply", "\x1B\x1B[\x1B_" + kitty, all_of_kitty},
         {"keys between the replies",
-         "\x1B_Gi=31;OK\x1B\\ws\x1B[1;5C\x1B[?2026;2$yd\r\x1B[?62;c",
-         {.kitty_graphics = true, .synchronized_output = true, .answered = true}},
+         "\x1B_Gi=31;OK\x1B\\ws\x1B[1;5C\x1B[?2026;2$yd\r\x1B[27u\x1B[?0u\x1B[119;3u\x1B[?62;c",
+         all_of_kitty},
         {"a reply after the device attributes is not read",
          "\x1B[?62;c\x1B_Gi=31;OK\x1B\\",
          {.answered = true}},

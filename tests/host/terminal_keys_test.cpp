@@ -164,6 +164,131 @@ TEST(TerminalKeyDecoder, DecodesFunctionKeySequences) {
     expect_decodes(cases);
 }
 
+// Keys as kitty sends them in its keyboard mode "disambiguate escape codes".
+TEST(TerminalKeyDecoder, DecodesKittyKeySequences) {
+    const Case cases[] = {
+        {"Esc", "\x1B[27u", {0x011B}},
+        {"Alt+Esc", "\x1B[27;3u", {0x0100}},
+        {"Alt+w", "\x1B[119;3u", {0x1100}},
+        {"Ctrl+w", "\x1B[119;5u", {0x1117}},
+        {"Ctrl+Alt+w takes Alt", "\x1B[119;7u", {0x1100}},
+        {"Ctrl+Shift+w takes Ctrl", "\x1B[119;6u", {0x1117}},
+        {"Alt+Shift+w", "\x1B[119;4u", {0x1100}},
+        {"Alt+1", "\x1B[49;3u", {0x7800}},
+        {"Ctrl+2", "\x1B[50;5u", {0x0300}},
+        {"Ctrl+Space", "\x1B[32;5u", {0x3920}},
+        // Keys whose Ctrl bytes a legacy terminal shares with Tab, Enter, Backspace and Esc.
+        {"Ctrl+i", "\x1B[105;5u", {0x1709}},
+        {"Ctrl+m", "\x1B[109;5u", {0x320D}},
+        {"Ctrl+h", "\x1B[104;5u", {0x2308}},
+        {"Ctrl+[", "\x1B[91;5u", {0x1A1B}},
+        {"Ctrl with a key the PC gives nothing", "\x1B[47;5u", {}},
+        {"Enter, Tab and Backspace with Ctrl",
+         "\x1B[13;5u\x1B[9;5u\x1B[127;5u",
+         {0x1C0A, 0x9400, 0x0E7F}},
+        {"Shift+Tab", "\x1B[9;2u", {0x0F00}},
+        {"a letter without Ctrl or Alt", "\x1B[119u", {0x1177}},
+        {"a letter with Shift", "\x1B[119;2u", {0x1157}},
+        {"a digit with Shift", "\x1B[49;2u", {0x0221}},
+        {"a shifted character", "\x1B[33u", {0x0221}},
+        {"an empty modifier", "\x1B[119;u", {0x1177}},
+        // Kitty reports the lock keys' state beside the modifiers of keys that type no text.
+        {"Ctrl+w with Caps Lock", "\x1B[119;69u", {0x1117}},
+        {"Esc with Num Lock", "\x1B[27;129u", {0x011B}},
+        {"Ctrl+Up with Caps Lock and Num Lock", "\x1B[1;197A", {0x8DE0}},
+        {"Shift+F1", "\x1B[1;2P", {0x5400}},
+        {"F3 as kitty sends it", "\x1B[13~", {0x3D00}},
+        {"Alt+F12", "\x1B[24;3~", {0x8C00}},
+        {"Ctrl+w with the shifted and base layout keys", "\x1B[119:87:119;5u", {0x1117}},
+        {"Ctrl+w with an empty shifted key", "\x1B[119::119;5u", {0x1117}},
+        {"a key after Esc Esc", "\x1B\x1B[119u", {0x1100}},
+        // Keypad keys come as codes of kitty's own; Num Lock makes the digit keys digits.
+        {"keypad 1 with Num Lock", "\x1B[57400;129u", {0x4F31}},
+        {"keypad 1 without Num Lock", "\x1B[57400u", {0x4F00}},
+        {"keypad 7 with Num Lock and Shift", "\x1B[57406;130u", {0x4700}},
+        {"keypad Enter", "\x1B[57414u", {0xE00D}},
+        {"keypad plus with Num Lock", "\x1B[57413;129u", {0x4E2B}},
+    };
+    expect_decodes(cases);
+}
+
+TEST(TerminalKeyDecoder, TakesKittyRepeatsAsPressesAndDropsReleases) {
+    const Case cases[] = {
+        {"press", "\x1B[119;5:1u", {0x1117}},
+        {"repeat", "\x1B[119;5:2u", {0x1117}},
+        {"release", "\x1B[119;5:3u", {}},
+        {"unknown event type", "\x1B[119;5:4u", {}},
+        {"press, repeat and release of Esc", "\x1B[27u\x1B[27;1:2u\x1B[27;1:3u", {0x011B, 0x011B}},
+        {"release of an unmodified key", "\x1B[119;:3u", {}},
+        {"repeat of Ctrl+Up", "\x1B[1;5:2A", {0x8DE0}},
+        {"release of Up", "\x1B[1;1:3A", {}},
+        {"release of Page Up", "\x1B[5;1:3~", {}},
+    };
+    expect_decodes(cases);
+}
+
+TEST(TerminalKeyDecoder, DropsKittyKeysThePcLacks) {
+    const Case cases[] = {
+        {"F13", "\x1B[57376u", {}},
+        {"media play", "\x1B[57428u", {}},
+        {"Caps Lock", "\x1B[57358u", {}},
+        {"left Shift", "\x1B[57441;2u", {}},
+        {"a letter beyond ASCII", "\x1B[233;5u", {}},
+        {"a code that is Ctrl+w's beyond 16 bits", "\x1B[65655;5u", {}},
+        {"the last code point", "\x1B[1114111u", {}},
+        {"a code that is Ctrl+w's beyond 32 bits", "\x1B[4294967415;5u", {}},
+        {"a control byte's code", "\x1B[1;5u", {}},
+        {"no key code", "\x1B[;5u", {}},
+        {"nothing", "\x1B[u", {}},
+        {"Super+w", "\x1B[119;9u", {}},
+        {"Hyper+w", "\x1B[119;17u", {}},
+        {"Meta+w", "\x1B[119;33u", {}},
+        {"a modifier beyond kitty's", "\x1B[119;257u", {}},
+        {"the text of the key", "\x1B[119;2;87u", {}},
+        {"too many alternate keys", "\x1B[119:87:119:1;5u", {}},
+        {"a field after the event type", "\x1B[119;5:1:1u", {}},
+        {"alternate keys of a legacy sequence", "\x1B[5:1~", {}},
+        {"kitty's push of a mode", "\x1B[>1u", {}},
+        {"kitty's pop of a mode", "\x1B[<u", {}},
+    };
+    expect_decodes(cases);
+}
+
+// Kitty names a typing key by the character it types, and Alt with it by the same code.
+TEST(TerminalKeyDecoder, GivesKittyTypingKeysTheKeystrokesOfTheirLegacyBytes) {
+    for (char c = ' '; c <= '~'; ++c) {
+        SCOPED_TRACE(testing::Message() << "code of " << c);
+        const std::string code = std::to_string(static_cast<int>(c));
+        host::TerminalKeyDecoder kitty;
+        host::TerminalKeyDecoder legacy;
+        EXPECT_EQ(feed(kitty, "\x1B[" + code + "u"), feed(legacy, std::string(1, c)));
+        // The Alt forms of the keys whose legacy bytes open a sequence or a string are lost there.
+        if (std::string_view{"[O]PX^_"}.find(c) == std::string_view::npos) {
+            EXPECT_EQ(feed(kitty, "\x1B[" + code + ";3u"),
+                      feed(legacy, "\x1B" + std::string(1, c)));
+        }
+    }
+}
+
+// Every code beyond ASCII but the keypad's, up to those that a key code cut to 16 bits would read
+// as ASCII.
+TEST(TerminalKeyDecoder, NeverTypesAKeyForAKittyCodeBeyondAsciiButTheKeypad) {
+    constexpr std::uint32_t first_keypad_code = 57399;
+    constexpr std::uint32_t last_keypad_code = 57414;
+    host::TerminalKeyDecoder decoder;
+    for (std::uint32_t code = 0x80; code < 0x10080; ++code) {
+        if (code >= first_keypad_code && code <= last_keypad_code) {
+            continue;
+        }
+        for (const std::string_view modifiers : {""sv, ";3"sv, ";5"sv}) {
+            const std::string bytes = "\x1B[" + std::to_string(code) + std::string(modifiers) + "u";
+            if (!feed(decoder, bytes).empty()) {
+                ADD_FAILURE() << "a keystroke for the code " << code << modifiers;
+            }
+        }
+    }
+}
+
 TEST(TerminalKeyDecoder, DropsBrokenSequencesWhole) {
     const Case cases[] = {
         {"unknown final byte", "\x1B[1;5X", {}},
@@ -190,7 +315,8 @@ TEST(TerminalKeyDecoder, DropsStringsAndRepliesThatArriveLate) {
         {"kitty graphics error", "\x1B_Gi=31;EINVAL:unknown action\x1B\\", {}},
         {"xterm's device attributes", "\x1B[?63;1;2;4;6;9;15;16;22;28c", {}},
         {"a mode report", "\x1B[?2026;2$y", {}},
-        {"kitty's replies in one burst", "\x1B_Gi=31;OK\x1B\\\x1B[?2026;2$y\x1B[?62;c", {}},
+        {"kitty's keyboard flags", "\x1B[?0u", {}},
+        {"kitty's replies in one burst", "\x1B_Gi=31;OK\x1B\\\x1B[?2026;2$y\x1B[?0u\x1B[?62;c", {}},
         {"DCS", "\x1BP1$r0m\x1B\\", {}},
         {"OSC ended by BEL", "\x1B]11;rgb:0000/0000/0000\x07w", {0x1177}},
         {"OSC ended by ST", "\x1B]10;rgb:ffff/ffff/ffff\x1B\\w", {0x1177}},
@@ -237,7 +363,8 @@ TEST(TerminalKeyDecoder, NeverTypesTheTextOfAString) {
 }
 
 TEST(TerminalKeyDecoder, NeverMakesAStrayKeyFromTheTailOfASequence) {
-    for (const std::string_view prefix : {"\x1B["sv, "\x1BO"sv, "\x1B[1;5"sv, "\x1B[15;2"sv}) {
+    for (const std::string_view prefix :
+         {"\x1B["sv, "\x1BO"sv, "\x1B[1;5"sv, "\x1B[15;2"sv, "\x1B[119;5"sv, "\x1B[27;1:2"sv}) {
         for (int final_byte = 0x40; final_byte <= 0x7E; ++final_byte) {
             SCOPED_TRACE(testing::Message() << prefix.substr(1) << static_cast<char>(final_byte));
             host::TerminalKeyDecoder decoder;

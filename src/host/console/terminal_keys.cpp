@@ -89,9 +89,9 @@ constexpr std::array<AsciiKeystrokes, 0x80> ascii_keystrokes = tabulate_ascii_ke
 // Shift+Tab, which terminals send as a key of its own; with more modifiers it is Tab's.
 constexpr bios::KeyForms back_tab{bios::tab.shift, bios::tab.shift, bios::tab.ctrl, bios::tab.alt};
 
-// A key of a sequence table: the final byte or the key number that names it.
+// A key of a sequence table: the final byte, the key number or the key code that names it.
 struct SequenceKey {
-    std::uint16_t id;
+    std::uint32_t id;
     bios::KeyForms key;
 };
 
@@ -115,7 +115,40 @@ constexpr SequenceKey linux_console_keys[] = {
     {'A', bios::f1}, {'B', bios::f2}, {'C', bios::f3}, {'D', bios::f4}, {'E', bios::f5},
 };
 
-std::optional<bios::KeyForms> find_key(std::span<const SequenceKey> table, std::uint16_t id) {
+// Kitty's ESC [ code u for the keys whose legacy bytes are control bytes: the code is that byte.
+constexpr SequenceKey kitty_control_keys[] = {
+    {escape, bios::escape},
+    {'\r', bios::enter},
+    {'\t', bios::tab},
+    {0x7F, bios::backspace},
+};
+
+// The keys of kitty's ESC [ code u whose code is ASCII: the control keys, and the typing keys by
+// either character they type. Their Ctrl forms are the PC's, so Ctrl+I is no Tab here.
+consteval std::array<bios::KeyForms, 0x80> tabulate_kitty_keys() {
+    std::array<bios::KeyForms, 0x80> table{};
+    for (const std::string_view bytes : typing_key_bytes) {
+        const bios::TypingKey& key = bios::typing_key(bytes.front());
+        const std::string_view characters = bytes.substr(0, 2);  // alone and with Shift
+        const auto shifted = static_cast<std::uint8_t>(characters.back());
+        for (const char c : characters) {
+            const auto character = static_cast<std::uint8_t>(c);
+            table[character] = {pc::Keystroke::of(key.scan_code, character),
+                                pc::Keystroke::of(key.scan_code, shifted), key.ctrl, key.alt};
+        }
+    }
+    for (const SequenceKey& control : kitty_control_keys) {
+        table[control.id] = control.key;
+    }
+    return table;
+}
+
+constexpr std::array<bios::KeyForms, 0x80> kitty_keys = tabulate_kitty_keys();
+
+// The final byte of kitty's key sequences, the only ones with alternate key codes.
+constexpr std::uint8_t kitty_final = 'u';
+
+std::optional<bios::KeyForms> find_key(std::span<const SequenceKey> table, std::uint32_t id) {
     const auto row = std::ranges::find(table, id, &SequenceKey::id);
     if (row == table.end()) {
         return std::nullopt;
@@ -123,18 +156,63 @@ std::optional<bios::KeyForms> find_key(std::span<const SequenceKey> table, std::
     return row->key;
 }
 
-// Modifier bits as the xterm modifier parameter holds them, less one.
-enum Modifier : std::uint8_t { shift = 1, alt = 2, ctrl = 4 };
+// The keypad's keys, which kitty names by codes of its own from KP_0 on.
+constexpr std::uint32_t kitty_keypad_0 = 57399;
+constexpr std::array<bios::KeyForms, 16> kitty_keypad_keys = {
+    bios::keypad_0,        bios::keypad_1,     bios::keypad_2,      bios::keypad_3,
+    bios::keypad_4,        bios::keypad_5,     bios::keypad_6,      bios::keypad_7,
+    bios::keypad_8,        bios::keypad_9,     bios::keypad_period, bios::keypad_divide,
+    bios::keypad_multiply, bios::keypad_minus, bios::keypad_plus,   bios::keypad_enter,
+};
 
-// The modifiers of an xterm modifier parameter; none for Meta, which the PC keyboard lacks.
+// Kitty's key codes are Unicode code points, those of its own keys in the Private Use Area: a code
+// beyond ASCII but the keypad's, such as a letter of another alphabet or F13, has no PC keystroke.
+std::optional<bios::KeyForms> find_kitty_key(std::uint32_t code) {
+    if (code < kitty_keys.size()) {
+        return kitty_keys[code];
+    }
+    if (code >= kitty_keypad_0 && code - kitty_keypad_0 < kitty_keypad_keys.size()) {
+        return kitty_keypad_keys[code - kitty_keypad_0];
+    }
+    return std::nullopt;
+}
+
+// The key a control sequence names by its final byte, its key number or its key code.
+std::optional<bios::KeyForms> key_of(std::uint8_t final_byte, std::uint32_t key,
+                                     bool has_alternate_keys) {
+    if (final_byte == kitty_final) {
+        return find_kitty_key(key);
+    }
+    if (has_alternate_keys) {
+        return std::nullopt;
+    }
+    if (final_byte == '~') {
+        return find_key(numbered_keys, key);
+    }
+    return key <= 1 ? find_key(final_byte_keys, final_byte) : std::nullopt;
+}
+
+// Modifier bits as the xterm and kitty modifier parameters hold them, less one; kitty adds the
+// state of Caps Lock and Num Lock.
+enum Modifier : std::uint8_t { shift = 1, alt = 2, ctrl = 4, caps_lock = 64, num_lock = 128 };
+
+// The Shift, Alt and Ctrl of a modifier parameter, whatever the lock keys' state; none for Meta,
+// Super or Hyper, which the PC keyboard lacks.
 std::optional<std::uint8_t> modifiers_of(std::uint16_t parameter) {
     if (parameter <= 1) {
         return 0;  // absent, empty or unmodified
     }
-    if (parameter <= 8) {
-        return static_cast<std::uint8_t>(parameter - 1);
+    const unsigned held = (parameter - 1U) & ~unsigned{caps_lock | num_lock};
+    if (held > (shift | alt | ctrl)) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return static_cast<std::uint8_t>(held);
+}
+
+// Whether kitty's event type is a press (1, or none given) or a repeat (2), which the PC's
+// typematic repeat also delivers as keystrokes; a release (3) delivers none.
+constexpr bool is_press_or_repeat(std::uint16_t event_type) {
+    return event_type <= 2;
 }
 
 // With several modifiers held the PC takes Alt before Ctrl before Shift.
@@ -151,7 +229,10 @@ std::optional<pc::Keystroke> keystroke_of(std::optional<bios::KeyForms> key,
     if (held & ctrl) {
         return key->ctrl;
     }
-    return held & shift ? key->shift : key->plain;
+    // Num Lock swaps the keypad's digit and cursor forms, as Shift does.
+    const bool is_num_locked =
+        key->follows_num_lock && modifier_parameter > 1 && ((modifier_parameter - 1U) & num_lock);
+    return ((held & shift) != 0) != is_num_locked ? key->shift : key->plain;
 }
 
 // Control sequence bytes: parameters 30h to 3Fh, intermediates 20h to 2Fh, a final 40h to 7Eh.
@@ -163,6 +244,13 @@ constexpr bool is_parameter_or_intermediate(std::uint8_t byte) {
 }
 constexpr bool is_final(std::uint8_t byte) {
     return byte >= 0x40 && byte <= 0x7E;
+}
+
+// Appends a decimal digit to `value`; a long run of digits saturates, for no key has such a number.
+template <typename Number>
+void append_digit(Number& value, std::uint8_t digit) {
+    constexpr std::uint64_t max = std::numeric_limits<Number>::max();
+    value = static_cast<Number>(std::min<std::uint64_t>(value * std::uint64_t{10} + digit, max));
 }
 
 // A UTF-8 lead byte of a multi-byte character: the bits that mark it, the continuation bytes
@@ -266,6 +354,8 @@ std::optional<pc::Keystroke> TerminalKeyDecoder::feed_control_sequence(std::uint
         sequence_.add_digit(static_cast<std::uint8_t>(byte - '0'));
     } else if (byte == ';') {
         sequence_.start_next_parameter();
+    } else if (byte == ':') {
+        sequence_.start_next_field();
     } else if (is_parameter_or_intermediate(byte)) {
         sequence_.is_unsupported = true;
     } else if (is_final(byte)) {
@@ -284,14 +374,11 @@ std::optional<pc::Keystroke> TerminalKeyDecoder::end_control_sequence(std::uint8
     }
     const bool is_alt_prefixed = is_alt_prefixed_;
     reset();
-    if (sequence.is_unsupported) {
+    if (sequence.is_unsupported || !is_press_or_repeat(sequence.event_type)) {
         return std::nullopt;
     }
-    const std::uint16_t number = sequence.parameters[0];
-    const std::optional<bios::KeyForms> key = final_byte == '~' ? find_key(numbered_keys, number)
-                                              : number <= 1 ? find_key(final_byte_keys, final_byte)
-                                                            : std::nullopt;
-    return keystroke_of(key, sequence.parameters[1], is_alt_prefixed);
+    return keystroke_of(key_of(final_byte, sequence.key, sequence.has_alternate_keys),
+                        sequence.modifiers, is_alt_prefixed);
 }
 
 std::optional<pc::Keystroke> TerminalKeyDecoder::feed_linux_function_key(std::uint8_t byte) {
@@ -371,10 +458,12 @@ void TerminalKeyDecoder::reset() {
 
 void TerminalKeyDecoder::ControlSequence::add_digit(std::uint8_t digit) {
     parameter_count = std::max<std::size_t>(parameter_count, 1);
-    std::uint16_t& value = parameters[parameter_count - 1];
-    // A long run of digits saturates: no key has such a number.
-    value = static_cast<std::uint16_t>(
-        std::min<unsigned>(value * 10U + digit, std::numeric_limits<std::uint16_t>::max()));
+    if (parameter_count == 1 && field == 0) {
+        append_digit(key, digit);
+    } else if (parameter_count == 2) {
+        append_digit(field == 0 ? modifiers : event_type, digit);
+    }
+    // The alternate key codes only repeat the key in other layouts, so their digits are dropped.
 }
 
 void TerminalKeyDecoder::ControlSequence::start_next_parameter() {
@@ -384,6 +473,17 @@ void TerminalKeyDecoder::ControlSequence::start_next_parameter() {
         return;
     }
     ++parameter_count;
+    field = 0;
+}
+
+void TerminalKeyDecoder::ControlSequence::start_next_field() {
+    parameter_count = std::max<std::size_t>(parameter_count, 1);
+    if (field + 1 == max_fields[parameter_count - 1]) {
+        is_unsupported = true;
+        return;
+    }
+    ++field;
+    has_alternate_keys |= parameter_count == 1;
 }
 
 }  // namespace host

@@ -10,7 +10,8 @@
 namespace host {
 
 // Turns the bytes a terminal in raw mode sends for its keys (ASCII, UTF-8, xterm-style escape
-// sequences, ESC as the Alt prefix) into the keystroke words of a PC with a 101/102-key keyboard.
+// sequences, ESC as the Alt prefix, and the ESC [ code ; modifiers u of kitty's keyboard protocol)
+// into the keystroke words of a PC with a 101/102-key keyboard.
 // A byte completes at most one keystroke; bytes that make no keystroke are dropped, and so are the
 // terminal's strings (DCS, SOS, OSC, PM, APC) and replies that arrive after their time.
 class TerminalKeyDecoder {
@@ -38,19 +39,28 @@ class TerminalKeyDecoder {
         string_escape,             // after ESC within a string
     };
 
-    // The parameters of a control sequence read so far: ESC [ 15 ; 2 ~ has 15 and 2.
+    // The fields of a control sequence read so far: ESC [ 15 ; 2 ~ has the key 15 and the
+    // modifiers 2. Kitty's ESC [ 119 : 87 ; 6 : 1 u adds, after colons, the key's alternate codes
+    // (87) and the event type (1).
     struct ControlSequence {
-        // Key sequences carry at most a key number and a modifier.
+        // Key sequences carry at most a key and its modifiers.
         static constexpr std::size_t max_parameters = 2;
+        // A key code with its shifted and base layout codes; the modifiers with an event type.
+        static constexpr std::array<std::size_t, max_parameters> max_fields{3, 2};
 
-        std::array<std::uint16_t, max_parameters> parameters{};  // 0 when absent or empty
+        std::uint32_t key = 0;         // a key number or a Unicode key code; 0 when absent or empty
+        std::uint16_t modifiers = 0;   // 0 when absent or empty
+        std::uint16_t event_type = 0;  // 0 when absent or empty
         std::size_t parameter_count = 0;
-        // Set by a private marker, an intermediate byte, a sub-parameter or too many parameters,
+        std::size_t field = 0;  // of the parameter being read: 0 before its first colon
+        bool has_alternate_keys = false;
+        // Set by a private marker, an intermediate byte, too many parameters or too many fields,
         // none of which a key sequence has.
         bool is_unsupported = false;
 
         void add_digit(std::uint8_t digit);
         void start_next_parameter();
+        void start_next_field();
     };
 
     // A multi-byte UTF-8 character read so far.

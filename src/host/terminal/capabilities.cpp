@@ -22,6 +22,8 @@ constexpr std::uint8_t mode_report_final = 'y';
 constexpr std::uint16_t synchronized_output_mode = 2026;
 constexpr std::uint16_t mode_set = 1;
 constexpr std::uint16_t mode_reset = 2;
+// The kitty keyboard protocol's report of the flags in force, ESC [ ? flags u.
+constexpr std::uint8_t keyboard_flags_final = 'u';
 // The message of a kitty graphics reply that the query succeeded.
 constexpr std::string_view kitty_success = "OK";
 
@@ -205,6 +207,9 @@ void ReplyParser::end_control_sequence(std::uint8_t final_byte) {
                parameters[0] == synchronized_output_mode) {
         capabilities_.synchronized_output =
             parameters[1] == mode_set || parameters[1] == mode_reset;
+    } else if (final_byte == keyboard_flags_final && sequence_.intermediate == 0 &&
+               parameters.size() == 1) {
+        capabilities_.kitty_keyboard = true;
     }
 }
 

@@ -15,17 +15,27 @@ struct Capabilities {
     bool synchronized_output = false;
     // The terminal answered the device attributes request, and so every query written before it.
     bool answered = false;
+    // The terminal reported its kitty keyboard protocol flags, so it takes `kitty_keyboard_push`.
+    bool kitty_keyboard = false;
 
     friend bool operator==(const Capabilities&, const Capabilities&) = default;
 };
 
 // The queries written at start, in one write: a kitty graphics query of a one-pixel image (a=q
-// checks it without storing it), a report of the synchronised output mode (DECRQM 2026), and last
-// the primary device attributes (DA1), which every terminal answers, and answers after the rest.
+// checks it without storing it), a report of the synchronised output mode (DECRQM 2026), the
+// kitty keyboard protocol's flags, and last the primary device attributes (DA1), which every
+// terminal answers, and answers after the rest.
 inline constexpr std::string_view capability_query =
     "\x1B_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1B\\"
     "\x1B[?2026$p"
+    "\x1B[?u"
     "\x1B[c";
+
+// Pushes the kitty keyboard mode "disambiguate escape codes" (flag 1): Esc, Alt+key and Ctrl+key
+// then come as ESC [ code ; modifiers u.
+inline constexpr std::string_view kitty_keyboard_push = "\x1B[>1u";
+// Pops that mode again, giving back the keyboard mode the terminal had before the push.
+inline constexpr std::string_view kitty_keyboard_pop = "\x1B[<u";
 
 // Reads the terminal's answers to `capability_query` as they arrive, in pieces of any size. Bytes
 // that are no answer, such as keys typed meanwhile, are skipped.

@@ -135,6 +135,11 @@ TerminalDisplay::TerminalDisplay(Terminal& terminal, Encoding encoding,
       pacer_(refresh_interval) {
     watch_resizes();
     std::string reset;
+    if (capabilities.kitty_keyboard) {
+        // Keys then come as exact codes: Esc and Alt need no guessing from timing.
+        terminal_.write(kitty_keyboard_push);
+        reset += kitty_keyboard_pop;
+    }
     if (encoding_ == Encoding::kitty_graphics) {
         append_kitty_deletion(reset);
     }
