@@ -166,7 +166,7 @@ class Terminal:
 
     def __init__(self, argv, width=80, height=30):
         self._socket_directory = tempfile.TemporaryDirectory(prefix="pentrail-tmux-")
-        self.height = height
+        self.width, self.height = width, height
         try:
             self._tmux("new-session", "-d", "-x", str(width), "-y", str(height), *argv)
             self.pane_pid = int(self._pane_format("#{pane_pid}"))
@@ -207,6 +207,10 @@ class Terminal:
         rows = self._tmux("capture-pane", "-p").split("\n")[: self.height]
         return [row.rstrip() for row in rows] + [""] * (self.height - len(rows))
 
+    def screen_with_colours(self):
+        """The pane's visible lines in full, each with the SGR sequences that set its colours."""
+        return self._tmux("capture-pane", "-e", "-N", "-p").split("\n")[: self.height]
+
     def wait_for_screen(self, condition, what):
         """Polls the screen until `condition(rows)` holds; returns the rows then."""
 
@@ -227,6 +231,14 @@ class Terminal:
     def is_cursor_shown(self):
         return self._pane_format("#{cursor_flag}") == "1"
 
+    def is_on_alternate_screen(self):
+        return self._pane_format("#{alternate_on}") == "1"
+
+    def resize(self, width, height):
+        """Resizes the pane's window, as dragging a terminal window's corner does."""
+        self._tmux("resize-window", "-x", str(width), "-y", str(height))
+        self.width, self.height = width, height
+
     def local_modes(self):
         """The terminal's local modes (c_lflag), read from outside the pane."""
         fd = os.open(self.pane_tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
@@ -241,11 +253,12 @@ class Terminal:
 
 
 # The shell that runs the program in the terminal. It fills the screen, saves the terminal's
-# settings, waits for the file `go` (giving up after about 10 s), runs the command, and then
-# leaves in files of its working directory what a person at the terminal would see: the exit
-# status (`status`, also shown on the screen), whether `stty -g` prints what it printed before
-# (`modes`), and the next line typed (`typed`), which shows any bytes the program left unread.
-# Its last wait ends when the terminal hangs up.
+# settings, leaves its process id in the file `shell` of its working directory, waits for the file
+# `go` (giving up after about 10 s), runs the command, and then leaves in files of its working
+# directory what a person at the terminal would see: the exit status (`status`, also shown on the
+# screen), whether `stty -g` prints what it printed before (`modes`), and the next line typed
+# (`typed`), which shows any bytes the program left unread. Its last wait ends when the terminal
+# hangs up.
 _SHELL_SCRIPT = """\
 unset DISPLAY WAYLAND_DISPLAY
 {display}
@@ -254,6 +267,7 @@ cd {work}
 i=1
 while [ $i -le {rows} ]; do echo "{filler} line $i"; i=$((i + 1)); done
 before=$(stty -g)
+echo $$ >shell.new && mv shell.new shell
 i=0
 while [ ! -e go ]; do [ $i -lt 1000 ] || exit 1; i=$((i + 1)); sleep 0.01; done
 {hangup_trap}
@@ -273,7 +287,10 @@ IFS= read -r ignored
 # run reaching past its 80 columns, to see that the program blanks the whole terminal.
 _RUN_COLUMNS = 100
 _RUN_ROWS = 30
-_FILLER = "text on the screen before the run ".ljust(_RUN_COLUMNS - 10, ".")
+
+
+def _filler(columns):
+    return "text on the screen before the run ".ljust(columns - 10, ".")
 
 
 def _read_text(path):
@@ -284,8 +301,9 @@ def _read_text(path):
         return ""
 
 
-class TerminalRun:
-    """The program started by a shell in a tmux terminal, as a person at the terminal starts it.
+class ShellRun:
+    """The program started by a shell in a terminal `columns` by `rows`, as a person at the
+    terminal starts it; the terminal itself is opened by `_open_terminal` of a subclass.
 
     `command` is the shell command line, in which "$PENTRAIL" names the binary and relative paths
     are in a fresh working directory (`path`). With `shell_survives_hangup` the shell ignores a
@@ -293,7 +311,7 @@ class TerminalRun:
     (an X display name) the command runs with DISPLAY set to it.
     """
 
-    def __init__(self, command='"$PENTRAIL"', shell_survives_hangup=False, display=None):
+    def __init__(self, command, shell_survives_hangup, display, columns, rows):
         with contextlib.ExitStack() as resources:
             self._work = resources.enter_context(
                 tempfile.TemporaryDirectory(prefix="pentrail-e2e-")
@@ -303,21 +321,20 @@ class TerminalRun:
                 work=shlex.quote(self._work),
                 display=f"export DISPLAY={shlex.quote(display)}" if display else "",
                 hangup_trap="trap : HUP" if shell_survives_hangup else "",
-                rows=_RUN_ROWS,
-                filler=_FILLER,
+                rows=rows,
+                filler=_filler(columns),
                 command=command,
             )
-            self.terminal = resources.enter_context(
-                Terminal(["/bin/sh", "-c", script], width=_RUN_COLUMNS, height=_RUN_ROWS)
-            )
+            self._open_terminal(["/bin/sh", "-c", script], columns, rows, resources)
             self._program_pid = None
             resources.callback(self._end_program_left_running)
-            last_filler = f"line {_RUN_ROWS}"
-            self.terminal.wait_for_screen(
-                lambda rows: any(row.endswith(last_filler) for row in rows),
-                "the shell to fill the screen",
-            )
+            self._shell_pid = int(self._result("shell"))
             self._resources = resources.pop_all()
+
+    def _open_terminal(self, argv, columns, rows, resources):
+        """Opens a terminal `columns` by `rows` that runs `argv`, entering what it holds into
+        `resources`."""
+        raise NotImplementedError
 
     def __enter__(self):
         return self
@@ -340,9 +357,43 @@ class TerminalRun:
     def program_pid(self):
         """Waits until the program runs; returns its process id, which is killed should a failed
         test leave it running."""
-        pid = wait_until(lambda: find_program(self.terminal.pane_pid), "the program's process")
+        pid = wait_until(lambda: find_program(self._shell_pid), "the program's process")
         self._program_pid = pid
         return pid
+
+    def _result(self, name):
+        path = self.path(name)
+        return wait_until(lambda: _read_text(path), f"the shell to record {name}")
+
+    def exit_status(self):
+        """Waits for the program's end; returns its exit status as the shell saw it."""
+        return int(self._result("status"))
+
+    def modes_after(self):
+        """'same' when `stty -g` printed the same before and after the run, else what changed."""
+        return self._result("modes")
+
+
+class TerminalRun(ShellRun):
+    """The program run by the shell in a tmux terminal (`terminal`), by default 100 by 30."""
+
+    def __init__(
+        self,
+        command='"$PENTRAIL"',
+        shell_survives_hangup=False,
+        display=None,
+        columns=_RUN_COLUMNS,
+        rows=_RUN_ROWS,
+    ):
+        super().__init__(command, shell_survives_hangup, display, columns, rows)
+
+    def _open_terminal(self, argv, columns, rows, resources):
+        self.terminal = resources.enter_context(Terminal(argv, width=columns, height=rows))
+        last_filler = f"line {rows}"
+        self.terminal.wait_for_screen(
+            lambda screen: any(row.endswith(last_filler) for row in screen),
+            "the shell to fill the screen",
+        )
 
     def wait_at_prompt(self):
         """Waits until the prompt is on the screen and the program sleeps waiting for a key;
@@ -359,18 +410,6 @@ class TerminalRun:
 
         wait_until(is_waiting_for_key, "the program to wait for a key")
         return pid
-
-    def _result(self, name):
-        path = self.path(name)
-        return wait_until(lambda: _read_text(path), f"the shell to record {name} after the run")
-
-    def exit_status(self):
-        """Waits for the program's end; returns its exit status as the shell saw it."""
-        return int(self._result("status"))
-
-    def modes_after(self):
-        """'same' when `stty -g` printed the same before and after the run, else what changed."""
-        return self._result("modes")
 
     def line_typed_after(self, text):
         """Types `text` and Enter to the shell after the program's end; returns the line the shell

@@ -89,12 +89,7 @@ class VirtualDisplay:
         self.close()
 
     def close(self):
-        self._server.terminate()
-        try:
-            self._server.wait(timeout=harness.DEADLINE)
-        except subprocess.TimeoutExpired:
-            self._server.kill()
-            self._server.wait()
+        _end(self._server)
         self._log.close()
 
     def _display_number(self, reader):
@@ -111,6 +106,18 @@ class VirtualDisplay:
                 raise AssertionError(f"Xvfb ended: {self._log.read().decode(errors='replace')}")
             written += chunk
         return written.decode().strip()
+
+    def start_client(self, argv):
+        """Starts `argv` as a client of this display, in a session of its own, its output
+        discarded; returns its process."""
+        return subprocess.Popen(
+            argv,
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+            env=self._environment,
+            start_new_session=True,
+        )
 
     def _run(self, argv, check=True):
         result = subprocess.run(
@@ -171,3 +178,44 @@ class VirtualDisplay:
         """Sends `window` the WM_DELETE_WINDOW message, as a window manager's close button does;
         fails when the window does not take that message."""
         self._run([CLOSE_WINDOW, str(window)])
+
+
+class XtermRun(harness.ShellRun):
+    """The program run by the shell in an xterm on `display`, which emulates a VT340, so that it
+    shows sixel images. The xterm has the window title `title`, the fixed font of 6 by 13 pixel
+    cells, an inner border of `BORDER` pixels, and the colours `BACKGROUND`, `FOREGROUND` and
+    `CURSOR`, none of them one of the program's. The program itself sees no display."""
+
+    FONT_CELL = (6, 13)
+    BORDER = 2
+    BACKGROUND, FOREGROUND, CURSOR = 0x203040, 0x405060, 0x708090
+
+    def __init__(self, display, title, command='"$PENTRAIL"', columns=80, rows=24):
+        self._display = display
+        self.title = title
+        super().__init__(command, False, None, columns, rows)
+
+    def _open_terminal(self, argv, columns, rows, resources):
+        xterm = self._display.start_client(
+            ["xterm", "-ti", "vt340", "-T", self.title, "-fn", "6x13"]
+            + ["-b", str(self.BORDER), "-geometry", f"{columns}x{rows}"]
+            + ["-bg", f"#{self.BACKGROUND:06X}", "-fg", f"#{self.FOREGROUND:06X}"]
+            + ["-cr", f"#{self.CURSOR:06X}", "-e", *argv]
+        )
+        resources.callback(_end, xterm)
+        self.window = self._display.wait_for_window(self.title)
+
+    def cell_rectangle(self, column, row):
+        """Where the text cell at `column`, `row` is in the window: (left, top, width, height)."""
+        width, height = self.FONT_CELL
+        return self.BORDER + column * width, self.BORDER + row * height, width, height
+
+
+def _end(process):
+    """Ends `process`, killing it when it does not end within the deadline."""
+    process.terminate()
+    try:
+        process.wait(timeout=harness.DEADLINE)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()

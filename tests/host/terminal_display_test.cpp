@@ -48,6 +48,8 @@ TEST(TerminalEncoding, PrefersKittyThenSixelThenHalfBlocksAsFarAsTheTerminalAllo
 TEST(TerminalEncoding, KeepsImagesOffTheLastRowAndCountsHalfCells) {
     const host::TerminalSize size{100, 40, 800, 640};
     EXPECT_EQ(host::space_for(Encoding::sixel, size), (host::Size{800, 624}));
+    // xterm counts its inner border of 2 pixels into the size: the text area is 80 cells of 6x13.
+    EXPECT_EQ(host::space_for(Encoding::sixel, {80, 24, 484, 316}), (host::Size{480, 299}));
     EXPECT_EQ(host::space_for(Encoding::half_blocks, size), (host::Size{100, 80}));
 }
 

@@ -100,8 +100,11 @@ Size space_for(Encoding encoding, const TerminalSize& size) {
     if (encoding == Encoding::half_blocks) {
         return {size.columns, 2 * size.rows};
     }
-    const int row_height = size.rows > 0 ? size.height_pixels / size.rows : 0;
-    return {size.width_pixels, size.height_pixels - row_height};
+    // Some terminals count their inner border into their size in pixels: the text area is the
+    // cells times a cell's size.
+    const int cell_width = size.columns > 0 ? size.width_pixels / size.columns : 0;
+    const int cell_height = size.rows > 0 ? size.height_pixels / size.rows : 0;
+    return {cell_width * size.columns, cell_height * (size.rows - 1)};
 }
 
 TerminalSize size_of(const Terminal& terminal) {
