@@ -7,6 +7,7 @@ terminal is given an X display of its own.
 """
 
 import contextlib
+import errno
 import os
 import re
 import shlex
@@ -293,6 +294,16 @@ def _filler(columns):
     return "text on the screen before the run ".ljust(columns - 10, ".")
 
 
+def _open_for_writing(fifo):
+    """A descriptor that writes to `fifo` once a reader has it open, else None."""
+    try:
+        return os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
+    except OSError as error:
+        if error.errno == errno.ENXIO:
+            return None
+        raise
+
+
 def _read_text(path):
     try:
         with open(path) as file:
@@ -353,6 +364,14 @@ class ShellRun:
     def start(self):
         """Lets the shell run the command."""
         open(self.path("go"), "x").close()
+
+    def start_writing_to(self, name):
+        """Makes the FIFO `name` in the working directory, lets the shell run the command that reads
+        it, and returns a descriptor that writes to it once the shell has opened it."""
+        fifo = self.path(name)
+        os.mkfifo(fifo)
+        self.start()
+        return wait_until(lambda: _open_for_writing(fifo), f"the shell to open the FIFO {name}")
 
     def program_pid(self):
         """Waits until the program runs; returns its process id, which is killed should a failed

@@ -11,7 +11,7 @@ import unittest
 
 import harness
 import virtual_display
-from window import CENTRE, PALETTE, SURFACE_HEIGHT, SURFACE_WIDTH, WHITE, open_for_writing
+from window import CENTRE, PALETTE, SURFACE_HEIGHT, SURFACE_WIDTH, WHITE
 
 COLOUR_KEYS = "0123456789YUIOP"
 MOVES = {"w": (0, -1), "a": (-1, 0), "s": (0, 1), "d": (1, 0)}
@@ -230,12 +230,7 @@ class HalfBlocksTest(unittest.TestCase):
 
     def test_keys_from_a_fifo_show_and_their_end_gives_back_the_main_screen(self):
         with harness.TerminalRun('"$PENTRAIL" <keys', columns=PANE[0], rows=PANE[1]) as run:
-            fifo = run.path("keys")
-            os.mkfifo(fifo)
-            run.start()
-            writer = harness.wait_until(
-                lambda: open_for_writing(fifo), "the shell to open the FIFO for the program"
-            )
+            writer = run.start_writing_to("keys")
             try:
                 os.write(writer, b"dD2")
                 self.wait_for_picture(run.terminal, "dD2", "the written keys")

@@ -3,7 +3,6 @@ into as a person types (into the window and at the terminal), looked at through 
 ended by Q, by closing the window, and by the end of redirected input."""
 
 import dataclasses
-import errno
 import os
 import signal
 import unittest
@@ -152,16 +151,6 @@ READ_TO_THE_END = [
 ]
 
 
-def open_for_writing(fifo):
-    """A descriptor that writes to `fifo` once a reader has it open, else None."""
-    try:
-        return os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
-    except OSError as error:
-        if error.errno == errno.ENXIO:
-            return None
-        raise
-
-
 class WindowTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -278,12 +267,7 @@ class WindowTest(unittest.TestCase):
 
     def test_keys_written_to_a_fifo_show_in_the_window_and_closing_it_ends_the_program(self):
         with harness.TerminalRun('"$PENTRAIL" <keys', display=self.display.name) as run:
-            fifo = run.path("keys")
-            os.mkfifo(fifo)
-            run.start()
-            writer = harness.wait_until(
-                lambda: open_for_writing(fifo), "the shell to open the FIFO for the program"
-            )
+            writer = run.start_writing_to("keys")
             try:
                 run.program_pid()
                 window = self.display.wait_for_window(TITLE)
