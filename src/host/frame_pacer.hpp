@@ -7,7 +7,7 @@ namespace host {
 
 // Keeps presents at most one a display refresh.
 class FramePacer {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
 
     explicit FramePacer(Clock::duration refresh_interval) : refresh_interval_(refresh_interval) {}
@@ -20,7 +20,7 @@ public:
     }
     void note_present() { last_present_ = Clock::now(); }
 
-private:
+  private:
     Clock::duration refresh_interval_;
     Clock::time_point last_present_{};
 };

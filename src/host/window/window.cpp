@@ -151,9 +151,7 @@ std::unique_ptr<Window> Window::open() {
 }
 
 Window::Window(SDL_Window* window)
-    : window_(window),
-      event_fd_(window_system_fd(window)),
-      pacer_(refresh_interval_of(window)) {}
+    : window_(window), event_fd_(window_system_fd(window)), pacer_(refresh_interval_of(window)) {}
 
 Window::~Window() {
     SDL_FreeSurface(canvas_surface_);
