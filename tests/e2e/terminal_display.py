@@ -356,15 +356,7 @@ def border_widths(shot, place, colour):
     }
 
 
-class SixelTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.display = virtual_display.VirtualDisplay()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.display.close()
-
+class SixelTest(virtual_display.DisplayTestCase):
     def run_in_xterm(self):
         return virtual_display.XtermRun(self.display, f"sixel test {self.id()}")
 

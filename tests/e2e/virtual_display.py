@@ -11,6 +11,7 @@ import select
 import subprocess
 import tempfile
 import time
+import unittest
 
 import harness
 
@@ -219,3 +220,15 @@ def _end(process):
     except subprocess.TimeoutExpired:
         process.kill()
         process.wait()
+
+
+class DisplayTestCase(unittest.TestCase):
+    """Tests that share one X server of their own, `self.display`."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.display = VirtualDisplay()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.display.close()

@@ -151,15 +151,7 @@ READ_TO_THE_END = [
 ]
 
 
-class WindowTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.display = virtual_display.VirtualDisplay()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.display.close()
-
+class WindowTest(virtual_display.DisplayTestCase):
     def setUp(self):
         # A run a failed test ended may still have its window for a moment.
         self.display.wait_until_no_window(TITLE)

@@ -7,10 +7,6 @@
 namespace host {
 namespace {
 
-// The picture as its monitor showed it: 4:3, each pixel 1.2 times as tall as wide.
-constexpr int shown_width = 320;
-constexpr int shown_height = 240;
-constexpr int border = 16;
 constexpr std::uint32_t full_weight = 256;
 
 // `p` and `q` mixed channel by channel, with `weight`/256 of `q`.
@@ -32,8 +28,7 @@ void fill(Canvas canvas, Rectangle area, std::uint32_t colour) {
 }  // namespace
 
 Rectangle picture_rectangle(int width, int height) {
-    const double fit = std::min(width / double(shown_width + 2 * border),
-                                height / double(shown_height + 2 * border));
+    const double fit = std::min(width / double(framed_width), height / double(framed_height));
     const int w = std::max(1, static_cast<int>(shown_width * fit));
     const int h = std::max(1, static_cast<int>(shown_height * fit));
     return {(width - w) / 2, (height - h) / 2, w, h};

@@ -32,6 +32,14 @@ struct FrameColours {
     friend bool operator==(const FrameColours&, const FrameColours&) = default;
 };
 
+// The picture as its monitor showed it, 4:3 (each pixel 1.2 times as tall as wide), with a border
+// as wide as 16 of its pixels on every side: the shape that the window's canvas is fitted to.
+inline constexpr int shown_width = 320;
+inline constexpr int shown_height = 240;
+inline constexpr int border = 16;
+inline constexpr int framed_width = shown_width + 2 * border;
+inline constexpr int framed_height = shown_height + 2 * border;
+
 // The 4:3 rectangle of the picture, centred in a canvas of `width` x `height` pixels with a
 // border as wide as 16 of the picture's pixels around it.
 Rectangle picture_rectangle(int width, int height);

@@ -16,10 +16,7 @@
 namespace host {
 namespace {
 
-// The first window: the 4:3 picture (320x240) with its border of 16 on every side, scaled by a
-// whole number of at least 3.
-constexpr int first_width = 352;
-constexpr int first_height = 272;
+// The first window is the framed picture scaled by a whole number of at least 3.
 constexpr int smallest_scale = 3;
 constexpr double comfortable_share_of_screen = 0.85;
 constexpr int default_refresh_rate = 60;
@@ -76,7 +73,7 @@ int first_scale() {
     const double width = usable.w * comfortable_share_of_screen;
     const double height = usable.h * comfortable_share_of_screen;
     int scale = smallest_scale;
-    while ((scale + 1) * first_width <= width && (scale + 1) * first_height <= height) {
+    while ((scale + 1) * framed_width <= width && (scale + 1) * framed_height <= height) {
         ++scale;
     }
     return scale;
@@ -138,8 +135,8 @@ std::unique_ptr<Window> Window::open() {
         }
         const int scale = first_scale();
         SDL_Window* window = SDL_CreateWindow(
-            "PENTRAIL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * first_width,
-            scale * first_height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+            "PENTRAIL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * framed_width,
+            scale * framed_height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (window) {
             std::atexit(SDL_Quit);
             end_quietly_when_the_window_system_goes_away();
