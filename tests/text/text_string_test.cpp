@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -16,6 +17,29 @@ TEST(TextString, IsEqualOnlyWithTheSameBytesInTheSameCase) {
     EXPECT_NE(TextString{}, TextString{0});
     EXPECT_NE((TextString{0, 0x48}), TextString{0});
     EXPECT_EQ((TextString{0, 0x48}).length(), 2);
+}
+
+// Up to 14 bytes are held in place, longer strings on the heap: equality, copies and changes
+// through the bytes behave alike on both sides of that line.
+TEST(TextString, ShortAndLongStringsAreValuesAlike) {
+    for (const std::size_t length : {13, 14, 15, 16, 300}) {
+        SCOPED_TRACE(length);
+        const std::string characters(length, 'x');
+        const TextString text{characters};
+        std::string other_last = characters;
+        other_last.back() = 'y';
+        EXPECT_EQ(text, TextString{characters});
+        EXPECT_NE(text, TextString{other_last});
+        EXPECT_NE(text, TextString{characters + "x"});
+        EXPECT_NE(text, TextString{characters.substr(1)});
+
+        TextString copy = text;
+        copy.bytes().back() = 'y';
+        EXPECT_EQ(copy, TextString{other_last});
+        EXPECT_EQ(text, TextString{characters});
+        const TextString moved = std::move(copy);
+        EXPECT_EQ(moved, TextString{other_last});
+    }
 }
 
 TEST(TextString, HoldsAtMostASixteenBitCountOfBytes) {

@@ -39,6 +39,7 @@ Painter::Axis Painter::axis_of(int source_size, int output_size) {
     const std::int64_t intermediate = std::int64_t{source_size} * scale;
     Axis axis;
     axis.samples.resize(static_cast<std::size_t>(output_size));
+    axis.run_end.resize(static_cast<std::size_t>(output_size));
     axis.first_output.assign(static_cast<std::size_t>(source_size), INT_MAX);
     axis.last_output.assign(static_cast<std::size_t>(source_size), -1);
     for (int output = 0; output < output_size; ++output) {
@@ -57,6 +58,14 @@ Painter::Axis Painter::axis_of(int source_size, int output_size) {
             axis.last_output[source] = std::max(axis.last_output[source], output);
         }
     }
+    for (int output = output_size - 1; output >= 0; --output) {
+        const auto index = static_cast<std::size_t>(output);
+        const Sample& sample = axis.samples[index];
+        const bool continues = output + 1 < output_size && sample.weight == 0 &&
+                               axis.samples[index + 1].weight == 0 &&
+                               axis.samples[index + 1].first == sample.first;
+        axis.run_end[index] = continues ? axis.run_end[index + 1] : output + 1;
+    }
     return axis;
 }
 
@@ -66,6 +75,7 @@ void Painter::fit(int width, int height) {
     picture_ = picture_rectangle(width, height);
     columns_ = axis_of(pc::surface_width, picture_.width);
     rows_ = axis_of(pc::surface_height, picture_.height);
+    lower_row_.resize(static_cast<std::size_t>(picture_.width));
 }
 
 Rectangle Painter::paint(std::span<const std::uint8_t> surface, const FrameColours& colours,
@@ -80,7 +90,7 @@ Rectangle Painter::paint(std::span<const std::uint8_t> surface, const FrameColou
     }
     Rectangle painted{0, 0, canvas.width, canvas.height};
     if (!is_valid_) {
-        fill(canvas, painted, colours_.border);
+        paint_border(canvas);
         paint_picture(surface, canvas, {0, 0, picture_.width, picture_.height});
         is_valid_ = true;
     } else {
@@ -101,9 +111,21 @@ Rectangle Painter::paint(std::span<const std::uint8_t> surface, const FrameColou
     return painted;
 }
 
+// The canvas around the picture: the strips above and below it, and those beside it.
+void Painter::paint_border(Canvas canvas) const {
+    const int below = picture_.y + picture_.height;
+    const int right = picture_.x + picture_.width;
+    fill(canvas, {0, 0, canvas.width, picture_.y}, colours_.border);
+    fill(canvas, {0, below, canvas.width, canvas.height - below}, colours_.border);
+    fill(canvas, {0, picture_.y, picture_.x, picture_.height}, colours_.border);
+    fill(canvas, {right, picture_.y, canvas.width - right, picture_.height}, colours_.border);
+}
+
 void Painter::paint_picture(std::span<const std::uint8_t> surface, Canvas canvas,
-                            Rectangle area) const {
+                            Rectangle area) {
     const Sample* previous_row = nullptr;
+    const int from = area.x;
+    const int to = area.x + area.width;
     for (int y = area.y; y < area.y + area.height; ++y) {
         const Sample& row = rows_.samples[static_cast<std::size_t>(y)];
         std::uint32_t* out =
@@ -111,27 +133,36 @@ void Painter::paint_picture(std::span<const std::uint8_t> surface, Canvas canvas
         if (previous_row && previous_row->first == row.first &&
             previous_row->second == row.second && previous_row->weight == row.weight) {
             // Rows of one block are alike: the row above is copied.
-            std::memcpy(out + area.x, out - canvas.pitch + area.x,
+            std::memcpy(out + from, out - canvas.pitch + from,
                         static_cast<std::size_t>(area.width) * sizeof(std::uint32_t));
             continue;
         }
         previous_row = &row;
-        const std::uint8_t* upper = surface.data() + row.first * pc::surface_width;
-        const std::uint8_t* lower = surface.data() + row.second * pc::surface_width;
-        for (int x = area.x; x < area.x + area.width; ++x) {
-            const Sample& column = columns_.samples[static_cast<std::size_t>(x)];
-            out[x] = row.weight == 0
-                         ? sample(upper, column)
-                         : mix(sample(upper, column), sample(lower, column), row.weight);
+        paint_row(surface.data() + row.first * pc::surface_width, out, from, to);
+        if (row.weight != 0) {
+            paint_row(surface.data() + row.second * pc::surface_width, lower_row_.data(), from, to);
+            for (int x = from; x < to; ++x) {
+                out[x] = mix(out[x], lower_row_[static_cast<std::size_t>(x)], row.weight);
+            }
         }
     }
 }
 
-// The colour of a row of the picture at one output column: most columns lie inside a block.
-std::uint32_t Painter::sample(const std::uint8_t* row, const Sample& column) const {
-    const std::uint32_t first = colours_.pixel[row[column.first]];
-    return column.weight == 0 ? first
-                              : mix(first, colours_.pixel[row[column.second]], column.weight);
+void Painter::paint_row(const std::uint8_t* source_row, std::uint32_t* out, int from,
+                        int to) const {
+    for (int x = from; x < to;) {
+        const auto index = static_cast<std::size_t>(x);
+        const Sample& column = columns_.samples[index];
+        const std::uint32_t first = colours_.pixel[source_row[column.first]];
+        if (column.weight != 0) {
+            out[x++] = mix(first, colours_.pixel[source_row[column.second]], column.weight);
+            continue;
+        }
+        // Most columns lie inside a block: the rest of its run has the same colour.
+        const int run_end = std::min(columns_.run_end[index], to);
+        std::fill(out + x, out + run_end, first);
+        x = run_end;
+    }
 }
 
 Rectangle Painter::changed_area(std::span<const std::uint8_t> surface) const {

@@ -65,17 +65,22 @@ class Painter {
         std::uint16_t second;
         std::uint16_t weight;
     };
-    // The samples of one axis, and for every source pixel the output span it reaches.
+    // The samples of one axis, and for every source pixel the output span it reaches. Where
+    // outputs lie wholly inside one source pixel, `run_end` of the first of them is the output
+    // just after the last, so that the whole run is painted as one fill.
     struct Axis {
         std::vector<Sample> samples;
+        std::vector<int> run_end;
         std::vector<int> first_output;
         std::vector<int> last_output;
     };
 
     static Axis axis_of(int source_size, int output_size);
     void fit(int width, int height);
-    void paint_picture(std::span<const std::uint8_t> surface, Canvas canvas, Rectangle area) const;
-    std::uint32_t sample(const std::uint8_t* row, const Sample& column) const;
+    void paint_border(Canvas canvas) const;
+    void paint_picture(std::span<const std::uint8_t> surface, Canvas canvas, Rectangle area);
+    // Output columns `from` to `to` (not included) of one source row, scaled.
+    void paint_row(const std::uint8_t* source_row, std::uint32_t* out, int from, int to) const;
     // The part of the picture whose source pixels differ from those painted last.
     Rectangle changed_area(std::span<const std::uint8_t> surface) const;
 
@@ -86,6 +91,8 @@ class Painter {
     Axis columns_;
     Axis rows_;
     FrameColours colours_;
+    // The lower source row of an output row that lies between two, before the two are mixed.
+    std::vector<std::uint32_t> lower_row_;
     std::array<std::uint8_t, pc::surface_width * pc::surface_height> painted_{};
 };
 
