@@ -101,11 +101,8 @@ bool Keyboard::is_extended(pc::Keystroke keystroke) const {
     return false;
 }
 
-text::TextString to_upper(text::TextString text) {
-    for (std::uint8_t& c : text.bytes()) {
-        c = text::upper_case_of(c);
-    }
-    return text;
+text::TextString to_upper(const text::TextString& text) {
+    return text.mapped(text::upper_case_of);
 }
 
 }  // namespace keyboard

@@ -46,6 +46,6 @@ class Keyboard {
 };
 
 // A copy of `text` with "a" to "z" turned into "A" to "Z" and every other byte unchanged.
-text::TextString to_upper(text::TextString text);
+text::TextString to_upper(const text::TextString& text);
 
 }  // namespace keyboard

@@ -1,25 +1,25 @@
 #include "text/text_string.hpp"
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace text {
 
-TextString::TextString(std::string_view characters) {
-    assign({reinterpret_cast<const std::uint8_t*>(characters.data()), characters.size()});
-}
+TextString::TextString(std::string_view characters)
+    : TextString(std::span{reinterpret_cast<const std::uint8_t*>(characters.data()),
+                           characters.size()}) {}
 
-TextString::TextString(std::initializer_list<std::uint8_t> bytes) {
-    assign({bytes.begin(), bytes.size()});
-}
+TextString::TextString(std::initializer_list<std::uint8_t> bytes)
+    : TextString(std::span{bytes.begin(), bytes.size()}) {}
 
-void TextString::assign(std::span<const std::uint8_t> bytes) {
+TextString::TextString(std::span<const std::uint8_t> bytes) {
     if (bytes.size() > max_length) {
         throw std::length_error("a text string holds at most 65535 characters");
     }
-    head_.length = static_cast<std::uint16_t>(bytes.size());
+    head_ = bytes.size();
     if (is_short()) {
-        std::ranges::copy(bytes, head_.bytes.begin());
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            head_ |= std::uint64_t{bytes[i]} << shift_of(i);
+        }
     } else {
         long_bytes_.assign(bytes.begin(), bytes.end());
     }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <array>
+#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <span>
 #include <string_view>
@@ -13,10 +12,11 @@ namespace text {
 // A counted string of 8-bit characters: a 16-bit length and that many bytes, any byte value
 // (0 included) allowed. A value: copies are independent and moves take the characters over.
 //
-// Every key and draw-command string the program uses is a few bytes long and is made, copied
-// and compared on every pass of the main loop, so a string of up to 14 bytes is held inside the
-// object itself, zero-padded: it is never allocated, and two such strings compare as one block
-// of 16 bytes. Longer strings keep their bytes on the heap.
+// Every pass of the main loop makes a key string of one or two bytes, upper-cases it into a new
+// one and compares that with twenty-one others, so a string of up to 6 bytes is held in one
+// 64-bit word with its length, zero-padded: it is never allocated, it compares as one word, and
+// it is built and copied whole, in registers, never byte by byte in memory. Longer strings keep
+// their bytes on the heap.
 class TextString {
   public:
     static constexpr std::size_t max_length = 0xFFFF;
@@ -26,36 +26,54 @@ class TextString {
     explicit TextString(std::string_view characters);
     TextString(std::initializer_list<std::uint8_t> bytes);
 
-    std::uint16_t length() const { return head_.length; }
-    bool is_empty() const { return head_.length == 0; }
+    std::uint16_t length() const { return static_cast<std::uint16_t>(head_ & length_mask); }
+    bool is_empty() const { return length() == 0; }
     std::span<const std::uint8_t> bytes() const {
-        return {is_short() ? head_.bytes.data() : long_bytes_.data(), head_.length};
+        return {is_short() ? reinterpret_cast<const std::uint8_t*>(&head_) + length_bytes
+                           : long_bytes_.data(),
+                length()};
     }
-    std::span<std::uint8_t> bytes() {
-        return {is_short() ? head_.bytes.data() : long_bytes_.data(), head_.length};
+
+    // A new string of the same length with every byte replaced by `map(byte)`.
+    template <typename Map>
+    TextString mapped(Map map) const {
+        if (!is_short()) {
+            TextString result = *this;
+            for (std::uint8_t& byte : result.long_bytes_) {
+                byte = map(byte);
+            }
+            return result;
+        }
+        std::uint64_t head = head_ & length_mask;
+        for (std::size_t i = 0; i < length(); ++i) {
+            const std::uint8_t byte = map(static_cast<std::uint8_t>(head_ >> shift_of(i)));
+            head |= std::uint64_t{byte} << shift_of(i);
+        }
+        return TextString(head);
     }
 
     // Equal when the lengths are equal and the bytes are equal one by one; case-sensitive.
     friend bool operator==(const TextString& a, const TextString& b) {
-        return std::memcmp(&a.head_, &b.head_, sizeof(Head)) == 0 &&
-               (a.is_short() || a.long_bytes_ == b.long_bytes_);
+        return a.head_ == b.head_ && (a.is_short() || a.long_bytes_ == b.long_bytes_);
     }
 
   private:
-    static constexpr std::size_t short_capacity = 14;
+    static_assert(std::endian::native == std::endian::little,
+                  "a short string's bytes follow its length in the word's memory");
+    static constexpr std::size_t length_bytes = 2;
+    static constexpr std::uint64_t length_mask = 0xFFFF;
+    static constexpr std::size_t short_capacity = sizeof(std::uint64_t) - length_bytes;
 
-    // The length and the bytes of a short string, zero beyond its length (all zero for a long
-    // one), so that the block as a whole tells two short strings apart.
-    struct Head {
-        std::uint16_t length = 0;
-        std::array<std::uint8_t, short_capacity> bytes{};
-    };
-    static_assert(sizeof(Head) == 16, "the head is compared as one block, without padding");
+    explicit TextString(std::span<const std::uint8_t> bytes);
+    explicit TextString(std::uint64_t head) : head_(head) {}
+    static constexpr unsigned shift_of(std::size_t index) {
+        return static_cast<unsigned>(8 * (length_bytes + index));
+    }
+    bool is_short() const { return length() <= short_capacity; }
 
-    void assign(std::span<const std::uint8_t> bytes);
-    bool is_short() const { return head_.length <= short_capacity; }
-
-    Head head_;
+    // The length in the low 16 bits; above it a short string's bytes, zero beyond its length
+    // (all zero for a long string), so that the word as a whole tells two short strings apart.
+    std::uint64_t head_ = 0;
     std::vector<std::uint8_t> long_bytes_;
 };
 

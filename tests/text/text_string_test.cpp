@@ -19,10 +19,10 @@ TEST(TextString, IsEqualOnlyWithTheSameBytesInTheSameCase) {
     EXPECT_EQ((TextString{0, 0x48}).length(), 2);
 }
 
-// Up to 14 bytes are held in place, longer strings on the heap: equality, copies and changes
-// through the bytes behave alike on both sides of that line.
+// Up to 6 bytes are held in place, longer strings on the heap: equality, copies and mapped
+// strings behave alike on both sides of that line.
 TEST(TextString, ShortAndLongStringsAreValuesAlike) {
-    for (const std::size_t length : {13, 14, 15, 16, 300}) {
+    for (const std::size_t length : {1, 5, 6, 7, 8, 300}) {
         SCOPED_TRACE(length);
         const std::string characters(length, 'x');
         const TextString text{characters};
@@ -32,13 +32,14 @@ TEST(TextString, ShortAndLongStringsAreValuesAlike) {
         EXPECT_NE(text, TextString{other_last});
         EXPECT_NE(text, TextString{characters + "x"});
         EXPECT_NE(text, TextString{characters.substr(1)});
+        EXPECT_EQ(text.bytes().size(), length);
 
-        TextString copy = text;
-        copy.bytes().back() = 'y';
-        EXPECT_EQ(copy, TextString{other_last});
+        const TextString mapped = text.mapped([](std::uint8_t c) -> std::uint8_t { return c == 'x' ? 'X' : c; });
+        EXPECT_EQ(mapped, TextString{std::string(length, 'X')});
         EXPECT_EQ(text, TextString{characters});
-        const TextString moved = std::move(copy);
-        EXPECT_EQ(moved, TextString{other_last});
+        TextString moved = mapped;
+        const TextString taken = std::move(moved);
+        EXPECT_EQ(taken, mapped);
     }
 }
 
