@@ -23,8 +23,11 @@ class TextString {
 
     TextString() = default;
     // Throws std::length_error for more than `max_length` bytes.
-    explicit TextString(std::string_view characters);
-    TextString(std::initializer_list<std::uint8_t> bytes);
+    explicit TextString(std::string_view characters)
+        : TextString(std::span{reinterpret_cast<const std::uint8_t*>(characters.data()),
+                               characters.size()}) {}
+    TextString(std::initializer_list<std::uint8_t> bytes)
+        : TextString(std::span{bytes.begin(), bytes.size()}) {}
 
     std::uint16_t length() const { return static_cast<std::uint16_t>(head_ & length_mask); }
     bool is_empty() const { return length() == 0; }
@@ -64,12 +67,23 @@ class TextString {
     static constexpr std::uint64_t length_mask = 0xFFFF;
     static constexpr std::size_t short_capacity = sizeof(std::uint64_t) - length_bytes;
 
-    explicit TextString(std::span<const std::uint8_t> bytes);
+    // Built in place for a short string; a long one is checked and copied by `take_long`.
+    explicit TextString(std::span<const std::uint8_t> bytes) {
+        if (bytes.size() > short_capacity) {
+            take_long(bytes);
+            return;
+        }
+        head_ = bytes.size();
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            head_ |= std::uint64_t{bytes[i]} << shift_of(i);
+        }
+    }
     explicit TextString(std::uint64_t head) : head_(head) {}
     static constexpr unsigned shift_of(std::size_t index) {
         return static_cast<unsigned>(8 * (length_bytes + index));
     }
     bool is_short() const { return length() <= short_capacity; }
+    void take_long(std::span<const std::uint8_t> bytes);
 
     // The length in the low 16 bits; above it a short string's bytes, zero beyond its length
     // (all zero for a long string), so that the word as a whole tells two short strings apart.
