@@ -21,7 +21,7 @@ namespace {
 constexpr int sequence_time_ms = 50;
 constexpr std::uint8_t hidden_cursor_bit = 0x20;
 constexpr int key_line_row = pc::text_rows - 1;
-// How many bytes of read-ahead input pass between two looks at the window.
+// How many bytes of redirected input pass between two looks at the window.
 constexpr int window_look_bytes = 1024;
 
 int fd_of(pc::Handle handle) {
@@ -61,19 +61,17 @@ pc::DeviceInfo Console::device_information(pc::Handle handle) {
 }
 
 std::optional<std::uint8_t> Console::read_standard_input() {
+    // Input that streams in never waits, so the window is looked at every so many bytes.
+    if (input_ && --bytes_until_window_look_ <= 0) {
+        bytes_until_window_look_ = window_look_bytes;
+        input_->keep_display_alive();
+    }
     if (const auto byte = standard_input_.take_read_ahead()) {
-        if (input_ && --bytes_until_window_look_ <= 0) {
-            bytes_until_window_look_ = window_look_bytes;
-            input_->keep_display_alive();
-        }
         return byte;
     }
     for (;;) {
-        if (input_) {
-            input_->keep_display_alive();
-            if (!standard_input_.is_file() && !standard_input_.has_bytes_waiting()) {
-                input_->wait_until_readable(0);
-            }
+        if (input_ && !standard_input_.is_file() && !standard_input_.has_bytes_waiting()) {
+            input_->wait_until_readable(0);
         }
         switch (standard_input_.read_more()) {
             case StandardInput::Outcome::read:

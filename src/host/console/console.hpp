@@ -46,7 +46,7 @@ class Console : public pc::Dos, public pc::TextScreen {
     pc::KeyboardService* keyboard_ = nullptr;
     Input* input_ = nullptr;
     StandardInput standard_input_;
-    // Bytes taken from read-ahead input until the window is looked at again.
+    // Bytes of redirected input taken until the window is looked at again.
     int bytes_until_window_look_ = 0;
     // The break checking where there is no terminal to hold it.
     bool break_checking_ = true;

@@ -75,7 +75,9 @@ void Painter::fit(int width, int height) {
     picture_ = picture_rectangle(width, height);
     columns_ = axis_of(pc::surface_width, picture_.width);
     rows_ = axis_of(pc::surface_height, picture_.height);
-    lower_row_.resize(static_cast<std::size_t>(picture_.width));
+    for (std::vector<std::uint32_t>& row : scaled_rows_) {
+        row.resize(static_cast<std::size_t>(picture_.width));
+    }
 }
 
 Rectangle Painter::paint(std::span<const std::uint8_t> surface, const FrameColours& colours,
@@ -123,29 +125,35 @@ void Painter::paint_border(Canvas canvas) const {
 
 void Painter::paint_picture(std::span<const std::uint8_t> surface, Canvas canvas,
                             Rectangle area) {
-    const Sample* previous_row = nullptr;
+    scaled_row_numbers_.fill(-1);
     const int from = area.x;
     const int to = area.x + area.width;
+    const auto row_bytes = static_cast<std::size_t>(area.width) * sizeof(std::uint32_t);
     for (int y = area.y; y < area.y + area.height; ++y) {
         const Sample& row = rows_.samples[static_cast<std::size_t>(y)];
         std::uint32_t* out =
             canvas.pixels + static_cast<std::ptrdiff_t>(picture_.y + y) * canvas.pitch + picture_.x;
-        if (previous_row && previous_row->first == row.first &&
-            previous_row->second == row.second && previous_row->weight == row.weight) {
-            // Rows of one block are alike: the row above is copied.
-            std::memcpy(out + from, out - canvas.pitch + from,
-                        static_cast<std::size_t>(area.width) * sizeof(std::uint32_t));
+        const std::uint32_t* upper = scaled_row(surface, row.first, from, to);
+        if (row.weight == 0) {
+            std::memcpy(out + from, upper + from, row_bytes);
             continue;
         }
-        previous_row = &row;
-        paint_row(surface.data() + row.first * pc::surface_width, out, from, to);
-        if (row.weight != 0) {
-            paint_row(surface.data() + row.second * pc::surface_width, lower_row_.data(), from, to);
-            for (int x = from; x < to; ++x) {
-                out[x] = mix(out[x], lower_row_[static_cast<std::size_t>(x)], row.weight);
-            }
+        const std::uint32_t* lower = scaled_row(surface, row.second, from, to);
+        for (int x = from; x < to; ++x) {
+            out[x] = mix(upper[x], lower[x], row.weight);
         }
     }
+}
+
+const std::uint32_t* Painter::scaled_row(std::span<const std::uint8_t> surface, int row, int from,
+                                         int to) {
+    const auto slot = static_cast<std::size_t>(row % 2);
+    std::uint32_t* scaled = scaled_rows_[slot].data();
+    if (scaled_row_numbers_[slot] != row) {
+        paint_row(surface.data() + row * pc::surface_width, scaled, from, to);
+        scaled_row_numbers_[slot] = row;
+    }
+    return scaled;
 }
 
 void Painter::paint_row(const std::uint8_t* source_row, std::uint32_t* out, int from,

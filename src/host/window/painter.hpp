@@ -79,7 +79,10 @@ class Painter {
     void fit(int width, int height);
     void paint_border(Canvas canvas) const;
     void paint_picture(std::span<const std::uint8_t> surface, Canvas canvas, Rectangle area);
-    // Output columns `from` to `to` (not included) of one source row, scaled.
+    // Source row `row` scaled across output columns `from` to `to` (not included), painted once
+    // for all the output rows that show it.
+    const std::uint32_t* scaled_row(std::span<const std::uint8_t> surface, int row, int from,
+                                    int to);
     void paint_row(const std::uint8_t* source_row, std::uint32_t* out, int from, int to) const;
     // The part of the picture whose source pixels differ from those painted last.
     Rectangle changed_area(std::span<const std::uint8_t> surface) const;
@@ -91,8 +94,10 @@ class Painter {
     Axis columns_;
     Axis rows_;
     FrameColours colours_;
-    // The lower source row of an output row that lies between two, before the two are mixed.
-    std::vector<std::uint32_t> lower_row_;
+    // The last two source rows scaled in this paint, each in the slot of its row's parity, so
+    // that the two rows an output row lies between are both at hand.
+    std::array<std::vector<std::uint32_t>, 2> scaled_rows_;
+    std::array<int, 2> scaled_row_numbers_{};
     std::array<std::uint8_t, pc::surface_width * pc::surface_height> painted_{};
 };
 
