@@ -18,6 +18,7 @@ class EndSignalsTest(unittest.TestCase):
                 os.kill(run.wait_at_prompt(), number)
                 self.assertEqual(run.exit_status(), 0)
                 self.assertEqual(run.modes_after(), "same")
+                self.assertEqual(run.processes_left(), [])
 
     def test_a_crash_gives_the_terminal_back_before_the_process_dies(self):
         for number in (signal.SIGSEGV, signal.SIGABRT):
@@ -26,6 +27,7 @@ class EndSignalsTest(unittest.TestCase):
                 os.kill(run.wait_at_prompt(), number)
                 self.assertNotEqual(run.exit_status(), 0)
                 self.assertEqual(run.modes_after(), "same")
+                self.assertEqual(run.processes_left(), [])
 
     def test_hangup_at_the_prompt_ends_the_program(self):
         # A shell that ignores the hangup sends the program no SIGHUP: it has to see the hangup.
@@ -39,6 +41,7 @@ class EndSignalsTest(unittest.TestCase):
                 harness.wait_until(lambda: harness.is_gone(pid), "the program to end")
                 if shell_survives:
                     self.assertEqual(run.exit_status(), 0)
+                    self.assertEqual(run.processes_left(), [])
 
 
 if __name__ == "__main__":

@@ -120,14 +120,22 @@ def is_asleep_waiting(pid):
     return channel == "0" or "poll" in channel or "select" in channel
 
 
+def session_processes(session):
+    """The ids of the processes, zombies included, in the given session."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            fields = _stat_fields(entry)
+            if fields and fields[3] == str(session):
+                found.append(int(entry))
+    return found
+
+
 def find_program(session):
     """The id of the program's process in the given session, or None."""
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        fields = _stat_fields(entry)
-        if fields and fields[3] == str(session) and _command_name(entry) == BINARY_NAME[:15]:
-            return int(entry)
+    for pid in session_processes(session):
+        if _command_name(pid) == BINARY_NAME[:15]:
+            return pid
     return None
 
 
@@ -138,7 +146,7 @@ def run_without_terminal(stdin, stdout=subprocess.PIPE, redirections="", timeout
     """Runs the program in a session of its own, so with no controlling terminal, with the given
     standard input and output and then the shell `redirections`. Returns the completed process
     (standard output when `stdout` is a pipe, standard error always); fails the test when the
-    program does not end within `timeout` seconds."""
+    program does not end within `timeout` seconds or leaves a process behind in its session."""
     command = ["/bin/sh", "-c", f'exec "$0" {redirections}', BINARY]
     process = subprocess.Popen(
         command,
@@ -154,6 +162,9 @@ def run_without_terminal(stdin, stdout=subprocess.PIPE, redirections="", timeout
         process.kill()
         process.communicate()
         raise AssertionError(f"{BINARY_NAME} {redirections} did not end within {timeout:g} s")
+    left = session_processes(process.pid)
+    if left:
+        raise AssertionError(f"{BINARY_NAME} {redirections} left processes behind: {left}")
     return subprocess.CompletedProcess(command, process.returncode, output, errors)
 
 
@@ -391,6 +402,12 @@ class ShellRun:
     def modes_after(self):
         """'same' when `stty -g` printed the same before and after the run, else what changed."""
         return self._result("modes")
+
+    def processes_left(self):
+        """Once the shell has recorded the run, the processes in the terminal's session other
+        than the shell: whatever the program left behind."""
+        self._result("modes")
+        return [pid for pid in session_processes(self._shell_pid) if pid != self._shell_pid]
 
 
 class TerminalRun(ShellRun):

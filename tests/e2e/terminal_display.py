@@ -191,6 +191,7 @@ class HalfBlocksTest(unittest.TestCase):
         self.assertFalse(run.terminal.is_on_alternate_screen(), "still on the alternate screen")
         self.assertTrue(run.terminal.is_cursor_shown(), "the cursor is left hidden")
         self.assertEqual(run.modes_after(), "same")
+        self.assertEqual(run.processes_left(), [])
 
     def test_keys_typed_one_by_one_show_the_picture_of_all_keys_and_q_ends(self):
         with harness.TerminalRun(columns=PANE[0], rows=PANE[1]) as run:

@@ -14,6 +14,16 @@ REDIRECTED_INPUTS = [
     ("a directory, which cannot be read", '"$PENTRAIL" </'),
 ]
 
+# Shell command lines whose standard output cannot take the report; its status is the program's.
+UNWRITABLE_OUTPUTS = [
+    ("closed", '"$PENTRAIL" >&-'),
+    ("/dev/full", '"$PENTRAIL" >/dev/full'),
+    (
+        "a pipe whose reader is gone",
+        '{ "$PENTRAIL"; echo $? >program_status; } | true; (exit "$(cat program_status)")',
+    ),
+]
+
 
 class TerminalRedirectionsTest(unittest.TestCase):
     def test_output_to_a_file_holds_only_the_report_and_nothing_waits(self):
@@ -33,6 +43,15 @@ class TerminalRedirectionsTest(unittest.TestCase):
                 self.assertTrue(any(harness.REPORT_ROW.match(row) for row in rows), rows)
                 self.assertFalse(any(harness.PROMPT in row for row in rows), rows)
                 self.assertEqual(run.modes_after(), "same")
+
+    def test_an_unwritable_output_ends_with_status_0_and_nothing_left_behind(self):
+        for name, command in UNWRITABLE_OUTPUTS:
+            with self.subTest(name), harness.TerminalRun(command) as run:
+                run.start()
+                self.assertEqual(run.exit_status(), 0)
+                self.assertFalse(any(harness.PROMPT in row for row in run.terminal.screen()))
+                self.assertEqual(run.modes_after(), "same")
+                self.assertEqual(run.processes_left(), [])
 
 
 if __name__ == "__main__":

@@ -193,6 +193,7 @@ class WindowTest(virtual_display.DisplayTestCase):
         self.assertEqual(run.exit_status(), 0)
         self.display.wait_until_no_window(TITLE)
         self.assertEqual(run.modes_after(), "same")
+        self.assertEqual(run.processes_left(), [])
 
     def test_keys_in_the_window_draw_colour_and_clear_and_q_ends(self):
         with harness.TerminalRun(display=self.display.name) as run:
@@ -246,6 +247,7 @@ class WindowTest(virtual_display.DisplayTestCase):
             display.close()
             self.assertEqual(run.exit_status(), 0)
             self.assertEqual(run.modes_after(), "same")
+            self.assertEqual(run.processes_left(), [])
 
     def test_redirected_keys_are_read_to_their_end_which_ends_the_program(self):
         for name, command in READ_TO_THE_END:
