@@ -79,6 +79,8 @@ int main() {
     pc::Machine machine{video, keyboard, console};
     app::Program program(machine);
     program.start_up();
+    // The start-up's frame goes out first, a refresh before the first key.
+    window->present_if_due(video);
 
     std::vector<double> latencies;
     for (int key = 0; key < keys; ++key) {
