@@ -13,9 +13,9 @@
 
 #include "app/program.hpp"
 #include "host/console/console.hpp"
+#include "host/console/input.hpp"
+#include "host/console/signals.hpp"
 #include "host/console/terminal.hpp"
-#include "host/input.hpp"
-#include "host/signals.hpp"
 #include "host/window/window.hpp"
 #include "pc/machine.hpp"
 

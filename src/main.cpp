@@ -2,9 +2,9 @@
 // from redirected standard input.
 #include "app/program.hpp"
 #include "host/console/console.hpp"
+#include "host/console/input.hpp"
+#include "host/console/signals.hpp"
 #include "host/console/terminal.hpp"
-#include "host/input.hpp"
-#include "host/signals.hpp"
 #include "host/terminal/terminal_display.hpp"
 #include "host/window/window.hpp"
 #include "pc/machine.hpp"

@@ -1,7 +1,8 @@
-#include "host/window/painter.hpp"
+#include "host/picture/painter.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -118,6 +119,27 @@ TEST(Painter, RepaintsOnlyWhatChangedAndEndsWhereAFullPaintEnds) {
     const host::Rectangle recoloured = painter.paint(surface, red_background, canvas.canvas);
     EXPECT_EQ(recoloured.width, 1056);
     EXPECT_EQ(recoloured.height, 816);
+}
+
+// A canvas in the browser's byte order: the rows and columns mixed between two pixels keep the
+// opaque alpha, which a mix of three channels would lose.
+TEST(Painter, MixesEveryByteOfTheBrowsersPixelFormatApart) {
+    host::FrameColours rgba;
+    rgba.pixel = {host::pixel_of({0x00, 0x00, 0xAA}, host::PixelFormat::rgba),
+                  host::pixel_of({0x55, 0xFF, 0xFF}, host::PixelFormat::rgba),
+                  host::pixel_of({0xFF, 0x55, 0xFF}, host::PixelFormat::rgba),
+                  host::pixel_of({0xFF, 0xFF, 0xFF}, host::PixelFormat::rgba)};
+    rgba.border = rgba.pixel[0];
+    EXPECT_EQ(rgba.pixel[1], 0xFFFFFF55u);
+    TestCanvas canvas(1001, 777);
+    host::Painter painter;
+    painter.paint(busy_surface(), rgba, canvas.canvas);
+    int mixed = 0;
+    for (const std::uint32_t pixel : canvas.pixels) {
+        ASSERT_EQ(pixel >> 24, 0xFFu);
+        mixed += std::find(rgba.pixel.begin(), rgba.pixel.end(), pixel) == rgba.pixel.end();
+    }
+    EXPECT_GT(mixed, 0) << "a scale that is no whole number mixes neighbouring pixels";
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/colours.hpp"
+#include "host/picture/colours.hpp"
 #include "host/terminal/half_blocks.hpp"
 #include "host/terminal/layout.hpp"
 #include "terminal_test_pictures.hpp"

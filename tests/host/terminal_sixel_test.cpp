@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/colours.hpp"
+#include "host/picture/colours.hpp"
 #include "host/terminal/layout.hpp"
 #include "host/terminal/sixel.hpp"
 #include "terminal_test_pictures.hpp"

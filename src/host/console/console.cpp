@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/input.hpp"
-#include "host/signals.hpp"
+#include "host/console/input.hpp"
+#include "host/console/signals.hpp"
 #include "pc/machine.hpp"
 
 namespace host {

@@ -5,8 +5,8 @@
 #include <span>
 #include <string_view>
 
-#include "host/bios_keys.hpp"
-#include "host/cp437.hpp"
+#include "host/keys/bios_keys.hpp"
+#include "host/keys/cp437.hpp"
 
 namespace host {
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/colours.hpp"
+#include "host/picture/colours.hpp"
 #include "host/terminal/decimal.hpp"
 
 namespace host {

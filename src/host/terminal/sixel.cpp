@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "host/colours.hpp"
+#include "host/picture/colours.hpp"
 #include "host/terminal/decimal.hpp"
 
 namespace host {

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "host/console/display.hpp"
 #include "host/console/terminal.hpp"
-#include "host/display.hpp"
-#include "host/frame_pacer.hpp"
+#include "host/picture/frame_pacer.hpp"
 #include "host/terminal/capabilities.hpp"
 #include "host/terminal/frame.hpp"
 

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
-#include <utility>
-
-#include "host/cp437.hpp"
 
 namespace host {
 namespace {
@@ -72,72 +69,58 @@ constexpr TypingKeyRow typing_keys[] = {
 // A key whose keystrokes the BIOS fixes for every modifier state.
 struct FixedKeyRow {
     SDL_Scancode key;
-    bios::KeyForms pc_key;
+    const bios::KeyForms* pc_key;
 };
 
 constexpr FixedKeyRow fixed_keys[] = {
-    {SDL_SCANCODE_ESCAPE, bios::escape},
-    {SDL_SCANCODE_BACKSPACE, bios::backspace},
-    {SDL_SCANCODE_TAB, bios::tab},
-    {SDL_SCANCODE_RETURN, bios::enter},
-    {SDL_SCANCODE_F1, bios::f1},
-    {SDL_SCANCODE_F2, bios::f2},
-    {SDL_SCANCODE_F3, bios::f3},
-    {SDL_SCANCODE_F4, bios::f4},
-    {SDL_SCANCODE_F5, bios::f5},
-    {SDL_SCANCODE_F6, bios::f6},
-    {SDL_SCANCODE_F7, bios::f7},
-    {SDL_SCANCODE_F8, bios::f8},
-    {SDL_SCANCODE_F9, bios::f9},
-    {SDL_SCANCODE_F10, bios::f10},
-    {SDL_SCANCODE_F11, bios::f11},
-    {SDL_SCANCODE_F12, bios::f12},
-    {SDL_SCANCODE_PRINTSCREEN, bios::print_screen},
-    {SDL_SCANCODE_PAUSE, bios::pause},
-    {SDL_SCANCODE_INSERT, bios::insert},
-    {SDL_SCANCODE_HOME, bios::home},
-    {SDL_SCANCODE_PAGEUP, bios::page_up},
-    {SDL_SCANCODE_DELETE, bios::del},
-    {SDL_SCANCODE_END, bios::end},
-    {SDL_SCANCODE_PAGEDOWN, bios::page_down},
-    {SDL_SCANCODE_UP, bios::up},
-    {SDL_SCANCODE_LEFT, bios::left},
-    {SDL_SCANCODE_DOWN, bios::down},
-    {SDL_SCANCODE_RIGHT, bios::right},
-    {SDL_SCANCODE_KP_DIVIDE, bios::keypad_divide},
-    {SDL_SCANCODE_KP_MULTIPLY, bios::keypad_multiply},
-    {SDL_SCANCODE_KP_MINUS, bios::keypad_minus},
-    {SDL_SCANCODE_KP_PLUS, bios::keypad_plus},
-    {SDL_SCANCODE_KP_ENTER, bios::keypad_enter},
-    {SDL_SCANCODE_KP_7, bios::keypad_7},
-    {SDL_SCANCODE_KP_8, bios::keypad_8},
-    {SDL_SCANCODE_KP_9, bios::keypad_9},
-    {SDL_SCANCODE_KP_4, bios::keypad_4},
-    {SDL_SCANCODE_KP_5, bios::keypad_5},
-    {SDL_SCANCODE_KP_6, bios::keypad_6},
-    {SDL_SCANCODE_KP_1, bios::keypad_1},
-    {SDL_SCANCODE_KP_2, bios::keypad_2},
-    {SDL_SCANCODE_KP_3, bios::keypad_3},
-    {SDL_SCANCODE_KP_0, bios::keypad_0},
-    {SDL_SCANCODE_KP_PERIOD, bios::keypad_period},
+    {SDL_SCANCODE_ESCAPE, &bios::escape},
+    {SDL_SCANCODE_BACKSPACE, &bios::backspace},
+    {SDL_SCANCODE_TAB, &bios::tab},
+    {SDL_SCANCODE_RETURN, &bios::enter},
+    {SDL_SCANCODE_F1, &bios::f1},
+    {SDL_SCANCODE_F2, &bios::f2},
+    {SDL_SCANCODE_F3, &bios::f3},
+    {SDL_SCANCODE_F4, &bios::f4},
+    {SDL_SCANCODE_F5, &bios::f5},
+    {SDL_SCANCODE_F6, &bios::f6},
+    {SDL_SCANCODE_F7, &bios::f7},
+    {SDL_SCANCODE_F8, &bios::f8},
+    {SDL_SCANCODE_F9, &bios::f9},
+    {SDL_SCANCODE_F10, &bios::f10},
+    {SDL_SCANCODE_F11, &bios::f11},
+    {SDL_SCANCODE_F12, &bios::f12},
+    {SDL_SCANCODE_PRINTSCREEN, &bios::print_screen},
+    {SDL_SCANCODE_PAUSE, &bios::pause},
+    {SDL_SCANCODE_INSERT, &bios::insert},
+    {SDL_SCANCODE_HOME, &bios::home},
+    {SDL_SCANCODE_PAGEUP, &bios::page_up},
+    {SDL_SCANCODE_DELETE, &bios::del},
+    {SDL_SCANCODE_END, &bios::end},
+    {SDL_SCANCODE_PAGEDOWN, &bios::page_down},
+    {SDL_SCANCODE_UP, &bios::up},
+    {SDL_SCANCODE_LEFT, &bios::left},
+    {SDL_SCANCODE_DOWN, &bios::down},
+    {SDL_SCANCODE_RIGHT, &bios::right},
+    {SDL_SCANCODE_KP_DIVIDE, &bios::keypad_divide},
+    {SDL_SCANCODE_KP_MULTIPLY, &bios::keypad_multiply},
+    {SDL_SCANCODE_KP_MINUS, &bios::keypad_minus},
+    {SDL_SCANCODE_KP_PLUS, &bios::keypad_plus},
+    {SDL_SCANCODE_KP_ENTER, &bios::keypad_enter},
+    {SDL_SCANCODE_KP_7, &bios::keypad_7},
+    {SDL_SCANCODE_KP_8, &bios::keypad_8},
+    {SDL_SCANCODE_KP_9, &bios::keypad_9},
+    {SDL_SCANCODE_KP_4, &bios::keypad_4},
+    {SDL_SCANCODE_KP_5, &bios::keypad_5},
+    {SDL_SCANCODE_KP_6, &bios::keypad_6},
+    {SDL_SCANCODE_KP_1, &bios::keypad_1},
+    {SDL_SCANCODE_KP_2, &bios::keypad_2},
+    {SDL_SCANCODE_KP_3, &bios::keypad_3},
+    {SDL_SCANCODE_KP_0, &bios::keypad_0},
+    {SDL_SCANCODE_KP_PERIOD, &bios::keypad_period},
 };
 
-// The keypad keys in the order of the digits they carry.
-constexpr SDL_Scancode keypad_digit_keys[] = {
-    SDL_SCANCODE_KP_0, SDL_SCANCODE_KP_1, SDL_SCANCODE_KP_2, SDL_SCANCODE_KP_3, SDL_SCANCODE_KP_4,
-    SDL_SCANCODE_KP_5, SDL_SCANCODE_KP_6, SDL_SCANCODE_KP_7, SDL_SCANCODE_KP_8, SDL_SCANCODE_KP_9,
-};
-
-// The modifier state as the BIOS sees it. AltGr, which SDL reports as Right Alt or Mode, is an
-// Alt for the keys with fixed keystrokes but selects the layout's character on a typing key.
-struct Held {
-    bool shift;
-    bool ctrl;
-    bool alt;
-    bool alt_gr;
-    bool num_lock;
-};
-
+// The modifier state of SDL_Keymod as the BIOS sees it. AltGr is reported as Right Alt or
+// Mode.
 constexpr Held held_of(Uint16 modifiers) {
     const auto is_held = [modifiers](int mask) { return (modifiers & mask) != 0; };
     return {
@@ -155,95 +138,29 @@ constexpr const Row* find_row(const Row (&rows)[size], SDL_Scancode key) {
     return row == std::end(rows) ? nullptr : row;
 }
 
-std::optional<int> keypad_digit(SDL_Scancode key) {
-    const auto* found = std::ranges::find(keypad_digit_keys, key);
-    if (found == std::end(keypad_digit_keys)) {
-        return std::nullopt;
-    }
-    return static_cast<int>(found - std::begin(keypad_digit_keys));
-}
-
-// What a key press of the table gives before any text input: either its keystroke (or none),
-// or the scan code that the character of the following text input joins.
-struct Press {
-    bios::Form keystroke;
-    std::optional<std::uint8_t> text_scan_code;
-};
-
-Press press_of(const TypingKeyRow& row, Held held) {
-    const bios::TypingKey& key = row.pc_key;
-    if (held.alt_gr || !(held.alt || held.ctrl)) {
-        return {.keystroke = bios::none, .text_scan_code = key.scan_code};
-    }
-    return {.keystroke = held.alt ? key.alt : key.ctrl, .text_scan_code = std::nullopt};
-}
-
-bios::Form keystroke_of(const bios::KeyForms& key, Held held) {
-    if (held.alt) {
-        return key.alt;
-    }
-    if (held.ctrl) {
-        return key.ctrl;
-    }
-    const bool is_shifted = held.shift != (key.follows_num_lock && held.num_lock);
-    return is_shifted ? key.shift : key.plain;
-}
-
-Press press_of(const FixedKeyRow& row, Held held) {
-    return {.keystroke = keystroke_of(row.pc_key, held), .text_scan_code = std::nullopt};
-}
-
-// The press of `key`; none for a key the BIOS knows no keystroke for, such as a lone modifier.
-std::optional<Press> press_of(SDL_Scancode key, Held held) {
+// The PC key at the position of an SDL key.
+PcKey pc_key_of(SDL_Scancode key) {
     if (const TypingKeyRow* row = find_row(typing_keys, key)) {
-        return press_of(*row, held);
+        return {.typing = &row->pc_key};
     }
     if (const FixedKeyRow* row = find_row(fixed_keys, key)) {
-        return press_of(*row, held);
+        return {.fixed = row->pc_key};
     }
-    return std::nullopt;
-}
-
-bool is_alt_key(SDL_Scancode key) {
-    return key == SDL_SCANCODE_LALT || key == SDL_SCANCODE_RALT;
+    return {.is_alt = key == SDL_SCANCODE_LALT || key == SDL_SCANCODE_RALT};
 }
 
 }  // namespace
 
 std::optional<pc::Keystroke> WindowKeyboard::key_down(SDL_Scancode key, Uint16 modifiers) {
-    const Held held = held_of(modifiers);
-    // Alt with a keypad digit adds the digit to the character code being entered.
-    if (const std::optional<int> digit = keypad_digit(key); digit && held.alt) {
-        alt_code_ = static_cast<std::uint8_t>(alt_code_ * 10 + *digit);
-        text_scan_code_ = std::nullopt;
-        return std::nullopt;
-    }
-    const std::optional<Press> press = press_of(key, held);
-    if (!press) {
-        // Text after a key the BIOS does not know has no key of its own.
-        text_scan_code_ = 0;
-        return std::nullopt;
-    }
-    alt_code_ = 0;
-    text_scan_code_ = press->text_scan_code;
-    return press->keystroke;
+    return keyboard_.key_down(pc_key_of(key), held_of(modifiers));
 }
 
 std::optional<pc::Keystroke> WindowKeyboard::text_input(char32_t character) {
-    const std::optional<std::uint8_t> scan_code = std::exchange(text_scan_code_, 0);
-    const std::optional<std::uint8_t> character_code = cp437_from_unicode(character);
-    if (!scan_code || !character_code) {
-        return std::nullopt;
-    }
-    return pc::Keystroke::of(*scan_code, *character_code);
+    return keyboard_.text_input(character);
 }
 
 std::optional<pc::Keystroke> WindowKeyboard::key_up(SDL_Scancode key) {
-    text_scan_code_ = 0;
-    if (!is_alt_key(key) || alt_code_ == 0) {
-        return std::nullopt;
-    }
-    return pc::Keystroke::of(0, std::exchange(alt_code_, 0));
+    return keyboard_.key_up(pc_key_of(key));
 }
 
 }  // namespace host

@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "host/colours.hpp"
 #include "host/window/window_system.hpp"
 
 namespace host {
@@ -20,21 +19,6 @@ namespace {
 constexpr int smallest_scale = 3;
 constexpr double comfortable_share_of_screen = 0.85;
 constexpr int default_refresh_rate = 60;
-
-std::uint32_t rgb_of(std::uint8_t colour) {
-    const Rgb rgb = colours[colour];
-    return static_cast<std::uint32_t>(rgb.red) << 16 | static_cast<std::uint32_t>(rgb.green) << 8 |
-           rgb.blue;
-}
-
-FrameColours colours_of(const pc::VideoAdapter& video) {
-    FrameColours frame;
-    for (std::uint8_t value = 0; value < frame.pixel.size(); ++value) {
-        frame.pixel[value] = rgb_of(video.shown_colour(value));
-    }
-    frame.border = rgb_of(video.border_colour());
-    return frame;
-}
 
 void discard_log_message(void*, int, SDL_LogPriority, const char*) {}
 
@@ -233,7 +217,8 @@ void Window::present(const pc::VideoAdapter& video) {
                                                              width * 4, SDL_PIXELFORMAT_RGB888);
     }
     const Rectangle painted =
-        painter_.paint(video.surface(), colours_of(video), {canvas_.data(), width, height, width});
+        painter_.paint(video.surface(), frame_colours(video, PixelFormat::xrgb),
+                       {canvas_.data(), width, height, width});
     const Rectangle sent = needs_present_ ? Rectangle{0, 0, width, height} : painted;
     if (sent.is_empty() || !canvas_surface_) {
         return;

@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "host/display.hpp"
-#include "host/frame_pacer.hpp"
-#include "host/keystroke_queue.hpp"
+#include "host/console/display.hpp"
+#include "host/keys/keystroke_queue.hpp"
+#include "host/picture/frame_pacer.hpp"
+#include "host/picture/painter.hpp"
 #include "host/window/keystroke_map.hpp"
-#include "host/window/painter.hpp"
 #include "pc/video_adapter.hpp"
 
 namespace host {

@@ -1,4 +1,4 @@
-#include "host/signals.hpp"
+#include "host/console/signals.hpp"
 
 #include <fcntl.h>
 #include <signal.h>

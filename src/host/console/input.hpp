@@ -3,11 +3,11 @@
 #include <chrono>
 #include <cstdint>
 
+#include "host/console/display.hpp"
+#include "host/console/signals.hpp"
 #include "host/console/terminal.hpp"
 #include "host/console/terminal_keys.hpp"
-#include "host/display.hpp"
-#include "host/keystroke_queue.hpp"
-#include "host/signals.hpp"
+#include "host/keys/keystroke_queue.hpp"
 #include "pc/keyboard_service.hpp"
 #include "pc/video_adapter.hpp"
 

@@ -1,4 +1,4 @@
-#include "host/window/painter.hpp"
+#include "host/picture/painter.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -9,13 +9,13 @@ namespace {
 
 constexpr std::uint32_t full_weight = 256;
 
-// `p` and `q` mixed channel by channel, with `weight`/256 of `q`.
+// `p` and `q` mixed byte by byte, with `weight`/256 of `q`: every channel of any pixel format.
 std::uint32_t mix(std::uint32_t p, std::uint32_t q, std::uint32_t weight) {
+    constexpr std::uint32_t lanes = 0x00FF00FF;
     const std::uint32_t rest = full_weight - weight;
-    const std::uint32_t red_blue =
-        (((p & 0xFF00FF) * rest + (q & 0xFF00FF) * weight) >> 8) & 0xFF00FF;
-    const std::uint32_t green = (((p & 0x00FF00) * rest + (q & 0x00FF00) * weight) >> 8) & 0x00FF00;
-    return red_blue | green;
+    const std::uint32_t even = (((p & lanes) * rest + (q & lanes) * weight) >> 8) & lanes;
+    const std::uint32_t odd = (((p >> 8) & lanes) * rest + ((q >> 8) & lanes) * weight) & ~lanes;
+    return even | odd;
 }
 
 void fill(Canvas canvas, Rectangle area, std::uint32_t colour) {
@@ -26,6 +26,23 @@ void fill(Canvas canvas, Rectangle area, std::uint32_t colour) {
 }
 
 }  // namespace
+
+std::uint32_t pixel_of(Rgb rgb, PixelFormat format) {
+    const std::uint32_t red = rgb.red;
+    const std::uint32_t green = rgb.green;
+    const std::uint32_t blue = rgb.blue;
+    return format == PixelFormat::xrgb ? red << 16 | green << 8 | blue
+                                       : 0xFF000000 | blue << 16 | green << 8 | red;
+}
+
+FrameColours frame_colours(const pc::VideoAdapter& video, PixelFormat format) {
+    FrameColours frame;
+    for (std::uint8_t value = 0; value < frame.pixel.size(); ++value) {
+        frame.pixel[value] = pixel_of(colours[video.shown_colour(value)], format);
+    }
+    frame.border = pixel_of(colours[video.border_colour()], format);
+    return frame;
+}
 
 Rectangle picture_rectangle(int width, int height) {
     const double fit = std::min(width / double(framed_width), height / double(framed_height));
@@ -123,8 +140,7 @@ void Painter::paint_border(Canvas canvas) const {
     fill(canvas, {right, picture_.y, canvas.width - right, picture_.height}, colours_.border);
 }
 
-void Painter::paint_picture(std::span<const std::uint8_t> surface, Canvas canvas,
-                            Rectangle area) {
+void Painter::paint_picture(std::span<const std::uint8_t> surface, Canvas canvas, Rectangle area) {
     scaled_row_numbers_.fill(-1);
     const int from = area.x;
     const int to = area.x + area.width;

@@ -1,4 +1,4 @@
-#include "host/input.hpp"
+#include "host/console/input.hpp"
 
 #include <poll.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/keystroke_queue.hpp"
+#include "host/keys/keystroke_queue.hpp"
 #include "pc/video_adapter.hpp"
 
 namespace host {

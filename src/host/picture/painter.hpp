@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "host/picture/colours.hpp"
 #include "pc/video_adapter.hpp"
 
 namespace host {
@@ -17,7 +18,11 @@ struct Rectangle {
     bool is_empty() const { return width <= 0 || height <= 0; }
 };
 
-// A canvas of 32-bit pixels, 0x00RRGGBB, `pitch` pixels from one row to the next.
+// How a canvas's 32-bit pixels hold a colour: 0x00RRGGBB, or the bytes red, green, blue and an
+// opaque alpha in memory order (0xFFBBGGRR on a little-endian machine, a browser's ImageData).
+enum class PixelFormat : std::uint8_t { xrgb, rgba };
+
+// A canvas of 32-bit pixels in one pixel format, `pitch` pixels from one row to the next.
 struct Canvas {
     std::uint32_t* pixels;
     int width;
@@ -25,12 +30,16 @@ struct Canvas {
     int pitch;
 };
 
-// The colours, as 0xRRGGBB, that pixel values 0..3 and the border show.
+// The colours, as canvas pixels, that pixel values 0..3 and the border show.
 struct FrameColours {
     std::array<std::uint32_t, 4> pixel{};
     std::uint32_t border = 0;
     friend bool operator==(const FrameColours&, const FrameColours&) = default;
 };
+
+std::uint32_t pixel_of(Rgb rgb, PixelFormat format);
+// The colours that the video adapter's pixel values and border show now.
+FrameColours frame_colours(const pc::VideoAdapter& video, PixelFormat format);
 
 // The picture as its monitor showed it, 4:3 (each pixel 1.2 times as tall as wide), with a border
 // as wide as 16 of its pixels on every side: the shape that the window's canvas is fitted to.
