@@ -24,16 +24,16 @@ std::string_view message_of(std::uint16_t code) {
     return "Unprintable error";
 }
 
-std::string address_of(std::source_location caller) {
+std::string address_of(screen::CallSite caller) {
     std::array<char, 10> address{};
-    std::snprintf(address.data(), address.size(), "%04X:%04X", caller.line() & 0xFFFFu,
-                  caller.column() & 0xFFFFu);
+    std::snprintf(address.data(), address.size(), "%04X:%04X", caller.line & 0xFFFFu,
+                  caller.column & 0xFFFFu);
     return address.data();
 }
 
 }  // namespace
 
-std::string error_report(std::uint16_t code, std::source_location caller) {
+std::string error_report(std::uint16_t code, screen::CallSite caller) {
     const std::string line_break = "\r\n";
     return line_break + std::string(message_of(code)) + " in " + "module " + "PENTRAIL" +
            " at address " + address_of(caller) + line_break;

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string>
+
+#include "screen/runtime_error.hpp"
 
 namespace app {
 
@@ -10,6 +11,6 @@ namespace app {
 // "<message> in module PENTRAIL at address XXXX:XXXX", CR LF. The address is the call's line and
 // column in hexadecimal, the same in every run; a code without a message is an
 // "Unprintable error".
-std::string error_report(std::uint16_t code, std::source_location caller);
+std::string error_report(std::uint16_t code, screen::CallSite caller);
 
 }  // namespace app

@@ -120,7 +120,7 @@ void Program::end_program() {
     run_exit_steps();
 }
 
-void Program::raise_error(std::uint16_t code, std::source_location caller) {
+void Program::raise_error(std::uint16_t code, screen::CallSite caller) {
     pending_error_ = code;
     write(error_report(code, caller));
     run_exit_steps();

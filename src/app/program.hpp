@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 
 #include "app/pen_keys.hpp"
@@ -39,7 +38,7 @@ class Program {
     [[noreturn]] void main_loop();
     void run_key(const KeyRow& row);
     [[noreturn]] void end_program();
-    [[noreturn]] void raise_error(std::uint16_t code, std::source_location caller);
+    [[noreturn]] void raise_error(std::uint16_t code, screen::CallSite caller);
     [[noreturn]] void run_exit_steps();
     void prompt_for_key();
     void write(std::string_view text);

@@ -35,7 +35,7 @@ std::int16_t wrapping_add(std::int16_t a, std::uint16_t b) {
 class Interpreter {
   public:
     Interpreter(screen::Screen& screen, std::span<const std::uint8_t> commands,
-                std::source_location caller)
+                screen::CallSite caller)
         : screen_(screen), commands_(commands), caller_(caller) {}
 
     void run() {
@@ -185,7 +185,7 @@ class Interpreter {
 
     screen::Screen& screen_;
     std::span<const std::uint8_t> commands_;
-    std::source_location caller_;
+    screen::CallSite caller_;
     std::size_t next_ = 0;
     std::size_t last_read_ = 0;
     bool no_plot_ = false;
@@ -194,7 +194,7 @@ class Interpreter {
 }  // namespace
 
 void draw_commands(screen::Screen& screen, const text::TextString& commands,
-                   std::source_location caller) {
+                   screen::CallSite caller) {
     screen.mark_used();
     if (!screen.is_graphics_mode()) {
         screen::raise_illegal_function_call(caller);

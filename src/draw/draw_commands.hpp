@@ -1,7 +1,5 @@
 #pragma once
 
-#include <source_location>
-
 #include "screen/screen.hpp"
 #include "text/text_string.hpp"
 
@@ -12,6 +10,6 @@ namespace draw {
 // allowed anywhere and letters in either case. The commands before a malformed one take effect;
 // the malformed one, or any string in text mode, raises an illegal function call naming `caller`.
 void draw_commands(screen::Screen& screen, const text::TextString& commands,
-                   std::source_location caller = std::source_location::current());
+                   screen::CallSite caller = screen::CallSite::current());
 
 }  // namespace draw

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <optional>
-#include <source_location>
 #include <span>
 
 #include "pc/video_adapter.hpp"
+#include "screen/runtime_error.hpp"
 
 namespace screen {
 
@@ -46,7 +46,7 @@ inline constexpr std::int16_t text_region = 2;
 // raises an illegal function call naming `caller` and leaves the state unchanged.
 class Screen {
   public:
-    using Caller = std::source_location;
+    using Caller = CallSite;
 
     // Records the start state, identifies the display and adopts the adapter's current mode.
     explicit Screen(pc::VideoAdapter& video);

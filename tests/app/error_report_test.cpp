@@ -8,9 +8,9 @@
 namespace {
 
 TEST(ErrorReport, NamesTheMessageTheModuleAndTheFailingCall) {
-    const std::source_location here = std::source_location::current();
+    const screen::CallSite here = screen::CallSite::current();
     char address[10];
-    std::snprintf(address, sizeof address, "%04X:%04X", here.line(), here.column());
+    std::snprintf(address, sizeof address, "%04X:%04X", here.line, here.column);
     struct Row {
         const char* name;
         std::uint16_t code;

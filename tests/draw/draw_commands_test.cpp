@@ -184,13 +184,13 @@ TEST_F(DrawCommands, AMalformedStringFailsAfterTheCommandsBeforeIt) {
 
 TEST(DrawCommandsInTextMode, FailWithoutReadingACharacterAndNameTheCaller) {
     support::TestScreen screen;
-    const auto line = std::source_location::current().line() + 2;
+    const auto line = screen::CallSite::current().line + 2;
     try {
         draw::draw_commands(screen.screen, text::TextString{"u0"});
         ADD_FAILURE() << "no error";
     } catch (const screen::RuntimeError& error) {
         EXPECT_EQ(error.code, screen::illegal_function_call);
-        EXPECT_EQ(error.caller.line(), line);
+        EXPECT_EQ(error.caller.line, line);
     }
     EXPECT_TRUE(screen.screen.is_used());
     EXPECT_EQ(screen.screen.pen().x, 0);
