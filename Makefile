@@ -1,14 +1,17 @@
 # make build: the program at build/pentrail; make run: build and start it;
 # make test: build and run every test, also in a build with sanitizers;
 # make fuzz: build the fuzzers and run each for a while on its corpus;
-# make bench: build and run the benchmarks.
+# make bench: build and run the benchmarks;
+# make web: build the page into build-web/; make run-web: build it and serve it on 127.0.0.1.
 BUILD_DIR := build
 SANITIZE_DIR := build-sanitize
 FUZZ_DIR := build-fuzz
+WEB_BUILD_DIR := build-wasm
+WEB_DIR := build-web
 FUZZ_SECONDS := 30
 JOBS := $(shell nproc)
 
-.PHONY: deps configure build run test test-sanitize fuzz bench clean
+.PHONY: deps configure build run test test-sanitize fuzz bench web run-web clean
 
 deps:
 	@scripts/install-deps
@@ -22,7 +25,7 @@ build: configure
 run: build
 	@$(BUILD_DIR)/pentrail
 
-test: build test-sanitize
+test: build web test-sanitize
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 test-sanitize: deps
@@ -42,5 +45,14 @@ bench: build
 	@PENTRAIL=$(BUILD_DIR)/pentrail CLOSE_WINDOW=$(BUILD_DIR)/tests/e2e/e2e_close_window \
 		LATENCY=$(BUILD_DIR)/bench/pentrail_window_latency /usr/bin/python3 bench/system_bench.py
 
+# Emscripten's JavaScript optimizer finds Debian's acorn only through NODE_PATH.
+web: deps
+	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD_DIR) -DCMAKE_BUILD_TYPE=MinSizeRel \
+		-DPENTRAIL_WEB_DIR=$(CURDIR)/$(WEB_DIR) >/dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD_DIR) -j $(JOBS)
+
+run-web: web
+	@/usr/bin/python3 scripts/serve-web $(WEB_DIR)
+
 clean:
-	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
+	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(WEB_BUILD_DIR) $(WEB_DIR)

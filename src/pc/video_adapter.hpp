@@ -106,6 +106,15 @@ struct VideoSetup {
     std::uint8_t equipment_byte = equipment_byte_of(display);
 };
 
+// A host with a display that shows colours has a VGA with a colour monitor, in its colour text
+// mode; one without has only a monochrome text screen.
+constexpr VideoSetup video_setup_of(bool shows_colour_graphics) {
+    const Display display = shows_colour_graphics ? Display{Adapter::vga, Monitor::colour}
+                                                  : Display{Adapter::monochrome, Monitor::monochrome};
+    return {display, shows_colour_graphics ? colour_text_80_mode : monochrome_text_mode,
+            default_cursor_shape, equipment_byte_of(display)};
+}
+
 // Stand-in for the PC's video adapter and its BIOS: video mode, the 320x200 surface of 2-bit
 // pixel values, the colour registers, the text cursor and the equipment byte. A host presents
 // it: the pixel values, the colour numbers they and the border show now, and the mode.

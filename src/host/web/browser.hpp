@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+
+// The page's side of the program, in JavaScript (page_library.js): its canvas, its queue of
+// keyboard and resize events, its console text and the wait for the next event or frame.
+extern "C" {
+
+// Whether the page's canvas has a 2D context to draw in.
+int page_has_canvas();
+// The canvas's size in device pixels.
+int page_canvas_width();
+int page_canvas_height();
+// Shows the rectangle at `x`, `y`, `width` x `height` of `pixels`, a picture of the canvas's
+// size in the browser's byte order, on the canvas.
+void page_show_pixels(const std::uint32_t* pixels, int x, int y, int width, int height);
+
+// Takes the oldest event that waits: 0 when none waits; 1 for a key pressed and 2 for one
+// released, with its `KeyboardEvent.code` in `code` (at most `code_size` bytes, with a NUL),
+// the character it types in `character` (0 for none) and its modifier bits in `modifiers`;
+// 3 when the canvas changed its size.
+int page_take_event(char* code, int code_size, std::uint32_t* character, std::uint32_t* modifiers);
+// Drops every event that waits.
+void page_discard_events();
+// Returns at once when an event waits; otherwise lets the browser run until the next event
+// arrives or, when `want_frame`, the next animation frame comes. 1 when the frame came.
+int page_wait(int want_frame);
+// Lets the browser run until the next animation frame, whatever waits.
+void page_wait_for_frame();
+// The milliseconds since the page was loaded.
+double page_now();
+
+// Switches the page's full screen on or off.
+void page_toggle_full_screen();
+// Writes a character to the page's console text, as the display's text screen shows it.
+void page_write_console(int character);
+void page_blank_console();
+
+// The characters typed ahead by the page's link, as Unicode code points: their count, then the
+// first `count` of them into `characters`.
+int page_typed_ahead_count();
+void page_typed_ahead(std::uint32_t* characters, int count);
+
+// Tells the page that the program has ended with `status`.
+void page_end(int status);
+}

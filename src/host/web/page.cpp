@@ -1,0 +1,162 @@
+#include "host/web/page.hpp"
+
+#include <emscripten.h>
+
+#include "host/keys/typed_keystroke.hpp"
+#include "host/web/browser.hpp"
+
+namespace host {
+namespace {
+
+// How long keys that keep coming run before the browser shows a frame and takes its events.
+constexpr double busy_slice_ms = 50;
+// Whether the event's key press is an auto-repeat, beside its modifier bits.
+constexpr std::uint32_t auto_repeat = 0x100;
+
+std::vector<pc::Keystroke> keystrokes_typed_ahead() {
+    std::vector<std::uint32_t> characters(static_cast<std::size_t>(page_typed_ahead_count()));
+    page_typed_ahead(characters.data(), static_cast<int>(characters.size()));
+    std::vector<pc::Keystroke> keystrokes;
+    keystrokes.reserve(characters.size());
+    for (const std::uint32_t character : characters) {
+        if (const auto keystroke = typed_keystroke(character)) {
+            keystrokes.push_back(*keystroke);
+        }
+    }
+    return keystrokes;
+}
+
+}  // namespace
+
+Page::Page() : typed_ahead_(keystrokes_typed_ahead()) {
+    if (page_has_canvas()) {
+        canvas_.emplace();
+    }
+}
+
+void Page::pump_keys(pc::KeyboardService& keyboard) {
+    // Keys that keep coming without a pause (a long link) still let the browser show what they
+    // drew, and take its events, every so often.
+    if (page_now() >= next_frame_ms_) {
+        show_next_frame();
+    }
+    for (;;) {
+        take_typed_ahead(keyboard);
+        take_events(keyboard);
+        if (!keyboard.is_empty()) {
+            return;
+        }
+        wait_for_event();
+    }
+}
+
+void Page::take_typed_ahead(pc::KeyboardService& keyboard) {
+    while (!keyboard.is_full() && next_typed_ahead_ < typed_ahead_.size()) {
+        keyboard.push(typed_ahead_[next_typed_ahead_++]);
+    }
+}
+
+void Page::take_events(pc::KeyboardService& keyboard) {
+    // Every event gives at most one keystroke, so none is taken without room for it.
+    while (!keyboard.is_full()) {
+        switch (take_event()) {
+            case Event::none:
+                return;
+            case Event::key_down:
+                take_key_down(keyboard);
+                break;
+            case Event::key_up:
+                if (const auto keystroke = keys_.key_up(code_.data())) {
+                    keyboard.push(*keystroke);
+                }
+                break;
+            case Event::resized:
+                // The browser cleared the canvas: it is painted again before it is shown.
+                if (canvas_) {
+                    canvas_->resized();
+                    present();
+                }
+                break;
+        }
+    }
+}
+
+Page::Event Page::take_event() {
+    return static_cast<Event>(page_take_event(code_.data(), static_cast<int>(code_.size()),
+                                              &character_, &modifiers_));
+}
+
+void Page::take_key_down(pc::KeyboardService& keyboard) {
+    const PageModifiers modifiers{static_cast<std::uint8_t>(modifiers_)};
+    const auto keystroke = keys_.key_down(code_.data(), character_, modifiers);
+    if (keystroke == alt_enter) {
+        if ((modifiers_ & auto_repeat) == 0) {
+            page_toggle_full_screen();
+        }
+    } else if (keystroke) {
+        keyboard.push(*keystroke);
+    }
+}
+
+void Page::wait_for_event() {
+    const bool wants_frame = canvas_ && video_ && canvas_->is_behind(*video_);
+    if (page_wait(wants_frame) != 0) {
+        present();
+    }
+    next_frame_ms_ = page_now() + busy_slice_ms;
+}
+
+void Page::show_next_frame() {
+    page_wait_for_frame();
+    present();
+}
+
+void Page::present() {
+    if (canvas_ && video_) {
+        canvas_->present(*video_);
+    }
+    next_frame_ms_ = page_now() + busy_slice_ms;
+}
+
+pc::DeviceInfo Page::device_information(pc::Handle) {
+    return {pc::DeviceInfo::character_device | pc::DeviceInfo::console_input |
+            pc::DeviceInfo::console_output};
+}
+
+// Standard input is the console, never redirected: it has nothing to read.
+std::optional<std::uint8_t> Page::read_standard_input() {
+    return std::nullopt;
+}
+
+void Page::write_console(std::uint8_t character) {
+    page_write_console(character);
+}
+
+void Page::flush_and_wait_for_key() {
+    if (keyboard_) {
+        keyboard_->flush();
+    }
+    next_typed_ahead_ = typed_ahead_.size();
+    page_discard_events();
+    for (;;) {
+        page_wait(0);
+        for (Event event = take_event(); event != Event::none; event = take_event()) {
+            if (event == Event::key_down) {
+                return;
+            }
+        }
+    }
+}
+
+void Page::blank(pc::TextArea, int) {
+    page_blank_console();
+}
+
+void Page::exit_process(std::uint8_t status) {
+    // The exit steps put back the text screen: the canvas shows it blank.
+    present();
+    page_end(status);
+    emscripten_force_exit(status);
+}
+
+}  // namespace host

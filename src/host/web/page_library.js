@@ -1,0 +1,89 @@
+// The page's side of the program's calls (browser.hpp): the canvas, the events the page queued
+// in `Module.page` (index.html), the console text, and the waits, which let the browser run.
+"use strict";
+
+mergeInto(LibraryManager.library, {
+  page_has_canvas: function () {
+    return Module.page.context ? 1 : 0;
+  },
+
+  page_canvas_width: function () {
+    return Module.page.canvas.width;
+  },
+
+  page_canvas_height: function () {
+    return Module.page.canvas.height;
+  },
+
+  page_show_pixels: function (pixels, x, y, width, height) {
+    const page = Module.page;
+    const canvas = page.canvas;
+    const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, canvas.width * canvas.height * 4);
+    page.context.putImageData(new ImageData(bytes, canvas.width, canvas.height), 0, 0,
+                              x, y, width, height);
+    page.shown();
+  },
+
+  page_take_event: function (code, codeSize, character, modifiers) {
+    const event = Module.page.events.shift();
+    if (!event) {
+      return 0;
+    }
+    stringToUTF8(event.code || "", code, codeSize);
+    HEAPU32[character >> 2] = event.character || 0;
+    HEAPU32[modifiers >> 2] = event.modifiers || 0;
+    return event.kind;
+  },
+
+  page_discard_events: function () {
+    Module.page.events.length = 0;
+  },
+
+  page_wait__deps: ["$Asyncify"],
+  page_wait: function (wantFrame) {
+    // An event that waits wakes the program at once, without letting the browser run.
+    return Asyncify.handleSleep((wakeUp) => {
+      const page = Module.page;
+      if (page.events.length > 0) {
+        wakeUp(0);
+      } else {
+        page.sleep(wakeUp, wantFrame !== 0);
+      }
+    });
+  },
+
+  page_wait_for_frame__deps: ["$Asyncify"],
+  page_wait_for_frame: function () {
+    Asyncify.handleSleep((wakeUp) => {
+      requestAnimationFrame(() => Module.page.wake(wakeUp, 1));
+    });
+  },
+
+  page_now: function () {
+    return performance.now();
+  },
+
+  page_toggle_full_screen: function () {
+    Module.page.toggleFullScreen();
+  },
+
+  page_write_console: function (character) {
+    Module.page.writeConsole(character);
+  },
+
+  page_blank_console: function () {
+    Module.page.blankConsole();
+  },
+
+  page_typed_ahead_count: function () {
+    return Module.page.typedAhead.length;
+  },
+
+  page_typed_ahead: function (characters, count) {
+    HEAPU32.set(Module.page.typedAhead.slice(0, count), characters >> 2);
+  },
+
+  page_end: function (status) {
+    Module.page.end(status);
+  },
+});
