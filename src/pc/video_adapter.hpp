@@ -109,8 +109,9 @@ struct VideoSetup {
 // A host with a display that shows colours has a VGA with a colour monitor, in its colour text
 // mode; one without has only a monochrome text screen.
 constexpr VideoSetup video_setup_of(bool shows_colour_graphics) {
-    const Display display = shows_colour_graphics ? Display{Adapter::vga, Monitor::colour}
-                                                  : Display{Adapter::monochrome, Monitor::monochrome};
+    const Display display = shows_colour_graphics
+                                ? Display{Adapter::vga, Monitor::colour}
+                                : Display{Adapter::monochrome, Monitor::monochrome};
     return {display, shows_colour_graphics ? colour_text_80_mode : monochrome_text_mode,
             default_cursor_shape, equipment_byte_of(display)};
 }

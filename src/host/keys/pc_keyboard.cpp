@@ -16,7 +16,8 @@ constexpr const bios::KeyForms* keypad_digit_keys[] = {
 };
 
 std::optional<int> keypad_digit(PcKey key) {
-    const auto* found = std::find(std::begin(keypad_digit_keys), std::end(keypad_digit_keys), key.fixed);
+    const auto* found =
+        std::find(std::begin(keypad_digit_keys), std::end(keypad_digit_keys), key.fixed);
     if (found == std::end(keypad_digit_keys)) {
         return std::nullopt;
     }

@@ -15,20 +15,20 @@ struct Shifted {
     char shifted;
 };
 constexpr Shifted us_shifted[] = {
-    {'`', '~'}, {'1', '!'}, {'2', '@'}, {'3', '#'},  {'4', '$'}, {'5', '%'}, {'6', '^'},
-    {'7', '&'}, {'8', '*'}, {'9', '('}, {'0', ')'},  {'-', '_'}, {'=', '+'}, {'[', '{'},
+    {'`', '~'}, {'1', '!'}, {'2', '@'},  {'3', '#'},  {'4', '$'}, {'5', '%'}, {'6', '^'},
+    {'7', '&'}, {'8', '*'}, {'9', '('},  {'0', ')'},  {'-', '_'}, {'=', '+'}, {'[', '{'},
     {']', '}'}, {';', ':'}, {'\'', '"'}, {'\\', '|'}, {',', '<'}, {'.', '>'}, {'/', '?'},
 };
 
 // The keys whose plain form is a control character.
 constexpr const bios::KeyForms* control_keys[] = {&bios::escape, &bios::backspace, &bios::tab,
-                                                   &bios::enter};
+                                                  &bios::enter};
 
 // The scan code of the typing key whose unshifted US character is `character`.
 std::optional<std::uint8_t> scan_code_typing(char character) {
-    const auto* key =
-        std::find_if(std::begin(bios::typing_keys), std::end(bios::typing_keys),
-                     [character](const bios::TypingKey& key) { return key.character == character; });
+    const auto* key = std::find_if(
+        std::begin(bios::typing_keys), std::end(bios::typing_keys),
+        [character](const bios::TypingKey& key) { return key.character == character; });
     if (key == std::end(bios::typing_keys)) {
         return std::nullopt;
     }
@@ -42,9 +42,9 @@ std::optional<pc::Keystroke> printable(std::uint8_t code) {
     const auto* shifted =
         std::find_if(std::begin(us_shifted), std::end(us_shifted),
                      [character](Shifted pair) { return pair.shifted == character; });
-    const char unshifted = is_capital                           ? static_cast<char>(code | 0x20)
+    const char unshifted = is_capital                        ? static_cast<char>(code | 0x20)
                            : shifted != std::end(us_shifted) ? shifted->unshifted
-                                                               : character;
+                                                             : character;
     const std::optional<std::uint8_t> scan_code = scan_code_typing(unshifted);
     if (!scan_code) {
         return std::nullopt;

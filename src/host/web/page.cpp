@@ -82,8 +82,8 @@ void Page::take_events(pc::KeyboardService& keyboard) {
 }
 
 Page::Event Page::take_event() {
-    return static_cast<Event>(page_take_event(code_.data(), static_cast<int>(code_.size()),
-                                              &character_, &modifiers_));
+    return static_cast<Event>(
+        page_take_event(code_.data(), static_cast<int>(code_.size()), &character_, &modifiers_));
 }
 
 void Page::take_key_down(pc::KeyboardService& keyboard) {
