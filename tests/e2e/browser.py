@@ -165,7 +165,9 @@ class Browser:
         return result["result"].get("value")
 
     def open(self, address):
-        """Loads `address` and waits until its document has loaded."""
+        """Loads `address` afresh, even where only its fragment differs from the page's, and waits
+        until its document has loaded."""
+        self.page("Page.navigate", url="about:blank")
         self.page("Page.navigate", url=address)
         self.wait_for("document.readyState === 'complete'", "the page to load")
 

@@ -1,0 +1,247 @@
+"""The program as a web page, in Debian's Chromium, headless: typed into as a person types, its
+canvas read back pixel by pixel, resized, left idle, ended by Q and started again, and opened
+from a link that types keys ahead."""
+
+import os
+import time
+import unittest
+import urllib.parse
+
+import browser
+from pictures import BLACK, CENTRE, FRAME, FRAME_KEYS, RED, YELLOW, differences, line
+
+WEB_DIR = os.environ.get("PENTRAIL_WEB", "build-web")
+ENDED = "PENTRAIL has ended. Press a key or click to start it again."
+
+# The keys of the US keyboard by the character they type: the event's `code` and `key`.
+NAMED_KEYS = {
+    "up": ("ArrowUp", "ArrowUp"),
+    "f1": ("F1", "F1"),
+    "enter": ("Enter", "Enter"),
+    "escape": ("Escape", "Escape"),
+    "tab": ("Tab", "Tab"),
+}
+ALT = 1
+CTRL = 2
+SHIFT = 8
+
+
+def key_of(character):
+    """The `code` and `key` of the key that types `character`."""
+    if character == " ":
+        return "Space", " "
+    if character.isdigit():
+        return f"Digit{character}", character
+    return f"Key{character.upper()}", character
+
+
+class CanvasShot:
+    """The canvas's pixels, as the picture tests read a screenshot: each an 0xRRGGBB number."""
+
+    def __init__(self, width, height, rgba):
+        self.width, self.height, self._rgba = width, height, rgba
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 4
+        return self._rgba[i] << 16 | self._rgba[i + 1] << 8 | self._rgba[i + 2]
+
+    def is_span_of(self, rgb, y, left, right):
+        return all(self.pixel(x, y) == rgb for x in range(left, right))
+
+
+class PageTestCase(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = browser.PageServer(WEB_DIR)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.close()
+
+    def setUp(self):
+        self.browser = browser.Browser()
+        self.addCleanup(self.browser.close)
+
+    def open_page(self, fragment=""):
+        self.browser.open(self.server.address + fragment)
+        self.browser.wait_for(
+            "performance.getEntriesByName('pentrail-first-frame').length > 0", "the first frame"
+        )
+
+    def type(self, text, modifiers=0):
+        for character in text:
+            code, key = key_of(character)
+            self.browser.key(code, key, "" if modifiers & CTRL else character, modifiers)
+
+    def press(self, name, modifiers=0):
+        code, key = NAMED_KEYS[name]
+        self.browser.key(code, key, "\r" if name == "enter" else "", modifiers)
+
+    def next_frames(self):
+        """Waits until the page has shown two more animation frames."""
+        self.browser.evaluate(
+            "new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))",
+            awaiting=True,
+        )
+
+    def shot(self):
+        return CanvasShot(*self.browser.canvas_pixels())
+
+    def assert_picture(self, dots, background, what):
+        self.next_frames()
+        found = differences(self.shot(), dots, background)
+        self.assertEqual(found, [], what)
+
+    def status(self):
+        return self.browser.evaluate(
+            "document.getElementById('status').hidden ? '' :"
+            " document.getElementById('status').textContent"
+        )
+
+
+class PageTest(PageTestCase):
+    def test_keys_draw_colour_and_clear_as_in_the_window(self):
+        self.open_page()
+        self.assertEqual(self.browser.evaluate("document.title"), "PENTRAIL")
+        self.assert_picture(set(), BLACK, "the blank black picture at the start")
+        self.type("dDdD")
+        drawn = line((161, 100), (164, 100))
+        self.assert_picture(drawn, BLACK, "D draws a line of dots, upper case alike")
+        self.type("wwaS")
+        drawn |= {(164, 99), (164, 98), (163, 98), (163, 99)}
+        self.assert_picture(drawn, BLACK, "W, A and S move up, left and down")
+        self.type("4")
+        self.assert_picture(drawn, RED, "4 colours the background and the border red")
+        self.type("y")
+        self.assert_picture(drawn, 10, "Y: light green")
+        self.type("P")
+        self.assert_picture(drawn, YELLOW, "P: yellow")
+        for name in NAMED_KEYS:
+            self.press(name)
+        self.type("c", CTRL)
+        self.type("x")
+        self.browser.key("Digit1", "!", "!", SHIFT)
+        self.assert_picture(drawn, YELLOW, "other keys change nothing")
+        self.assertEqual(self.browser.evaluate("document.activeElement.id"), "screen",
+                         "Tab leaves the focus on the picture")
+        self.type(" ")
+        self.assert_picture(set(), YELLOW, "Space clears the picture, the background stays")
+        self.type("ad")
+        self.assert_picture({(159, 100), CENTRE}, YELLOW, "after Space the pen starts at the centre")
+
+    def test_alt_enter_switches_full_screen_on_and_off(self):
+        self.open_page()
+        self.type("d")
+        self.press("enter", ALT)
+        self.browser.wait_for("document.fullscreenElement !== null", "full screen")
+        self.assert_picture({(161, 100)}, BLACK, "the picture in full screen")
+        self.press("enter", ALT)
+        self.browser.wait_for("document.fullscreenElement === null", "full screen to end")
+        self.assert_picture({(161, 100)}, BLACK, "Alt+Enter is no key of the program")
+
+    def test_q_ends_the_program_and_a_key_or_a_click_starts_a_fresh_one(self):
+        self.open_page()
+        self.type("dd4")
+        self.assert_picture({(161, 100), (162, 100)}, RED, "the keys before Q")
+        self.type("q")
+        self.browser.wait_for(f"document.getElementById('status').textContent === '{ENDED}'",
+                              "the page to say that PENTRAIL has ended")
+        shot = self.shot()
+        self.assertTrue(
+            all(shot.is_span_of(0x000000, y, 0, shot.width) for y in range(0, shot.height, 7)),
+            "the text screen comes back blank",
+        )
+        self.type("d")
+        self.assert_picture(set(), BLACK, "a key starts a fresh program, which the key is not for")
+        self.assertEqual(self.status(), "")
+        self.type("s")
+        self.assert_picture({(160, 101)}, BLACK, "keys draw in the fresh program")
+        self.type("q")
+        self.browser.wait_for("!document.getElementById('status').hidden", "the second end")
+        self.browser.click(10, 10)
+        self.assert_picture(set(), BLACK, "a click starts a fresh program")
+
+    def test_a_link_types_its_keys_ahead_and_none_is_lost(self):
+        self.open_page("#keys=" + urllib.parse.quote(FRAME_KEYS + "u"))
+        self.assert_picture(FRAME, 11, "the frame along the edges, typed ahead far beyond the buffer")
+        self.type("s")
+        self.assert_picture(FRAME, 11, "after the typed-ahead keys the program waits for keys")
+        self.open_page("#keys=" + urllib.parse.quote("dd\u20ac\u00e9 d2"))
+        self.assert_picture({(161, 100)}, 2, "characters that make no keystroke are skipped")
+
+    def test_a_malformed_or_overlong_link_types_nothing_and_breaks_nothing(self):
+        for name, fragment in [
+            ("malformed", "#keys=dd%E0%A4%A"),
+            ("overlong", "#keys=" + "d" * (1 << 20)),
+        ]:
+            with self.subTest(name):
+                self.open_page(fragment)
+                self.assert_picture(set(), BLACK, "nothing typed")
+                self.type("d")
+                self.assert_picture({(161, 100)}, BLACK, "keys still draw")
+
+    def test_a_resize_keeps_the_picture_4_by_3_centred_in_the_border(self):
+        self.open_page("#keys=" + FRAME_KEYS)
+        self.assert_picture(FRAME, 1, "the frame along the edges")
+        # Sizes that keep each pixel at least 3 by 3 device pixels: smaller ones blend a block's
+        # centre with its neighbours in the last, linear, scaling.
+        for width, height, scale in [(1100, 850, 1), (600, 900, 2), (1000, 700, 1.5)]:
+            with self.subTest(f"{width}x{height} at {scale}"):
+                self.browser.page(
+                    "Emulation.setDeviceMetricsOverride",
+                    width=width,
+                    height=height,
+                    deviceScaleFactor=scale,
+                    mobile=False,
+                )
+                self.next_frames()
+                shot = self.shot()
+                self.assertEqual(
+                    (shot.width, shot.height), (round(width * scale), round(height * scale)),
+                    "the canvas has the device pixels it is shown at",
+                )
+                self.assertEqual(differences(shot, FRAME, 1), [])
+
+    def test_an_idle_page_keeps_its_main_thread_free(self):
+        self.open_page()
+        self.type("dd")
+        self.assert_picture({(161, 100), (162, 100)}, BLACK, "the keys before the idle time")
+        self.browser.page("Performance.enable")
+        start = self.task_seconds()
+        time.sleep(10)
+        busy = (self.task_seconds() - start) / 10
+        print(f"\nidle page: main thread busy {busy:.3%} of 10 seconds (goal: under 1 %)")
+        self.assertLess(busy, 0.01)
+        self.type("s")
+        self.assert_picture({(161, 100), (162, 100), (162, 101)}, BLACK, "a key after idling")
+
+    def task_seconds(self):
+        metrics = self.browser.page("Performance.getMetrics")["metrics"]
+        return next(metric["value"] for metric in metrics if metric["name"] == "TaskDuration")
+
+
+class PageWithoutCanvasTest(PageTestCase):
+    def test_a_browser_without_a_2d_canvas_gets_the_report(self):
+        self.browser.page(
+            "Page.addScriptToEvaluateOnNewDocument",
+            source="HTMLCanvasElement.prototype.getContext = () => null;",
+        )
+        self.browser.open(self.server.address)
+        self.browser.wait_for(
+            "document.getElementById('console').textContent.includes('Hit any key')",
+            "the report and its prompt",
+        )
+        text = self.browser.evaluate("document.getElementById('console').textContent")
+        self.assertRegex(
+            text,
+            r"\A\nIllegal function call in module PENTRAIL at address [0-9A-F]{4}:[0-9A-F]{4}\n"
+            r"\nHit any key to return to system\Z",
+        )
+        self.assertEqual(self.status(), "")
+        self.type("x")
+        self.browser.wait_for(f"document.getElementById('status').textContent === '{ENDED}'",
+                              "the end after the key")
+
+
+if __name__ == "__main__":
+    unittest.main()
