@@ -40,10 +40,11 @@ fuzz: deps
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target pentrail_fuzzers
 	@cmake --build $(FUZZ_DIR) --target run_fuzzers
 
-bench: build
+bench: build web
 	@$(BUILD_DIR)/bench/pentrail_bench
 	@PENTRAIL=$(BUILD_DIR)/pentrail CLOSE_WINDOW=$(BUILD_DIR)/tests/e2e/e2e_close_window \
 		LATENCY=$(BUILD_DIR)/bench/pentrail_window_latency /usr/bin/python3 bench/system_bench.py
+	@/usr/bin/python3 bench/web_bench.py $(WEB_DIR)
 
 # Emscripten's JavaScript optimizer finds Debian's acorn only through NODE_PATH.
 web: deps
