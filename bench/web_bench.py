@@ -28,24 +28,12 @@ def first_frame_ms(page, address):
     return page.evaluate("performance.getEntriesByName('pentrail-first-frame')[0].startTime")
 
 
-def idle_percent(page):
-    page.page("Performance.enable")
-
-    def task_seconds():
-        metrics = page.page("Performance.getMetrics")["metrics"]
-        return next(metric["value"] for metric in metrics if metric["name"] == "TaskDuration")
-
-    start = task_seconds()
-    time.sleep(IDLE_SECONDS)
-    return 100 * (task_seconds() - start) / IDLE_SECONDS
-
-
 def main():
     folder = sys.argv[1]
     sizes = {name: os.path.getsize(os.path.join(folder, name)) for name in sorted(os.listdir(folder))}
     with browser.PageServer(folder) as server, browser.Browser() as page:
         loads = [first_frame_ms(page, server.address) for _ in range(LOADS)]
-        idle = idle_percent(page)
+        idle = 100 * page.busy_share(IDLE_SECONDS)
     rows = [
         ("page files (" + ", ".join(f"{name} {size}" for name, size in sizes.items()) + ")",
          f"{sum(sizes.values())} bytes", f"under {SIZE_GOAL_BYTES} bytes"),

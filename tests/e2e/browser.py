@@ -190,6 +190,19 @@ class Browser:
         if kind in ("both", "up"):
             self.page("Input.dispatchKeyEvent", type="keyUp", **params)
 
+    def busy_share(self, seconds):
+        """The share of the next `seconds` in which the page's main thread runs tasks, as
+        Chromium's performance metrics count it."""
+        self.page("Performance.enable")
+
+        def task_seconds():
+            metrics = self.page("Performance.getMetrics")["metrics"]
+            return next(metric["value"] for metric in metrics if metric["name"] == "TaskDuration")
+
+        start = task_seconds()
+        time.sleep(seconds)
+        return (task_seconds() - start) / seconds
+
     def click(self, x, y):
         for kind in ("mousePressed", "mouseReleased"):
             self.page("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)

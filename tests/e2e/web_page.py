@@ -92,6 +92,12 @@ class PageTestCase(unittest.TestCase):
         found = differences(self.shot(), dots, background)
         self.assertEqual(found, [], what)
 
+    def idle_busy_share(self, what, seconds=10):
+        """The share of `seconds` of idling in which the page's main thread was busy, printed."""
+        busy = self.browser.busy_share(seconds)
+        print(f"\n{what}: main thread busy {busy:.3%} of {seconds} seconds (goal: under 1 %)")
+        return busy
+
     def status(self):
         return self.browser.evaluate(
             "document.getElementById('status').hidden ? '' :"
@@ -206,19 +212,9 @@ class PageTest(PageTestCase):
         self.open_page()
         self.type("dd")
         self.assert_picture({(161, 100), (162, 100)}, BLACK, "the keys before the idle time")
-        self.browser.page("Performance.enable")
-        start = self.task_seconds()
-        time.sleep(10)
-        busy = (self.task_seconds() - start) / 10
-        print(f"\nidle page: main thread busy {busy:.3%} of 10 seconds (goal: under 1 %)")
-        self.assertLess(busy, 0.01)
+        self.assertLess(self.idle_busy_share("idle page"), 0.01)
         self.type("s")
         self.assert_picture({(161, 100), (162, 100), (162, 101)}, BLACK, "a key after idling")
-
-    def task_seconds(self):
-        metrics = self.browser.page("Performance.getMetrics")["metrics"]
-        return next(metric["value"] for metric in metrics if metric["name"] == "TaskDuration")
-
 
 class PageWithoutCanvasTest(PageTestCase):
     def test_a_browser_without_a_2d_canvas_gets_the_report(self):

@@ -41,6 +41,10 @@ void page_blank_console();
 int page_typed_ahead_count();
 void page_typed_ahead(std::uint32_t* characters, int count);
 
+// The colours, as 0xRRGGBB, that colour numbers 0 to `count` - 1 show: the on-screen colour keys
+// are coloured with them.
+void page_show_colours(const std::uint32_t* rgb, int count);
+
 // Tells the page that the program has ended with `status`.
 void page_end(int status);
 }

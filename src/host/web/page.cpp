@@ -26,12 +26,22 @@ std::vector<pc::Keystroke> keystrokes_typed_ahead() {
     return keystrokes;
 }
 
+// The page's colour keys show the colours they choose.
+void show_colours() {
+    std::array<std::uint32_t, colours.size()> rgb{};
+    for (std::size_t number = 0; number < colours.size(); ++number) {
+        rgb[number] = pixel_of(colours[number], PixelFormat::xrgb);
+    }
+    page_show_colours(rgb.data(), static_cast<int>(rgb.size()));
+}
+
 }  // namespace
 
 Page::Page() : typed_ahead_(keystrokes_typed_ahead()) {
     if (page_has_canvas()) {
         canvas_.emplace();
     }
+    show_colours();
 }
 
 void Page::pump_keys(pc::KeyboardService& keyboard) {

@@ -83,6 +83,10 @@ mergeInto(LibraryManager.library, {
     HEAPU32.set(Module.page.typedAhead.slice(0, count), characters >> 2);
   },
 
+  page_show_colours: function (rgb, count) {
+    Module.page.showColours(Array.from(HEAPU32.subarray(rgb >> 2, (rgb >> 2) + count)));
+  },
+
   page_end: function (status) {
     Module.page.end(status);
   },
