@@ -11,7 +11,7 @@ import unittest
 
 import harness
 import virtual_display
-from window import CENTRE, PALETTE, SURFACE_HEIGHT, SURFACE_WIDTH, WHITE
+from pictures import CENTRE, PALETTE, SURFACE_HEIGHT, SURFACE_WIDTH, WHITE
 
 COLOUR_KEYS = "0123456789YUIOP"
 MOVES = {"w": (0, -1), "a": (-1, 0), "s": (0, 1), "d": (1, 0)}
