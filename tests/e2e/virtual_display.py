@@ -140,6 +140,9 @@ class VirtualDisplay:
         )
         return [int(word) for word in found.split()]
 
+    def title(self, window):
+        return self._run(["xdotool", "getwindowname", str(window)]).decode().rstrip("\n")
+
     def wait_for_window(self, title):
         """Waits until exactly one window titled `title` is shown; returns its id."""
         shown = harness.wait_until(

@@ -5,11 +5,27 @@ ended by Q, by closing the window, and by the end of redirected input."""
 import dataclasses
 import os
 import signal
+import time
 import unittest
 
 import harness
+import png
 import virtual_display
-from pictures import BLACK, CENTRE, FRAME, FRAME_KEYS, MAGENTA, RED, YELLOW, differences, line
+from pictures import (
+    BLACK,
+    CENTRE,
+    FRAME,
+    FRAME_KEYS,
+    MAGENTA,
+    PALETTE,
+    RED,
+    SURFACE_HEIGHT,
+    SURFACE_WIDTH,
+    WHITE,
+    YELLOW,
+    differences,
+    line,
+)
 
 TITLE = "PENTRAIL"
 
@@ -154,6 +170,75 @@ class WindowTest(virtual_display.DisplayTestCase):
             for size in SIZES:
                 self.display.resize(window, *size)
                 self.wait_for_picture(window, FRAME, 1, f"the frame in {size}", size)
+            self.display.press(window, "q")
+            self.assert_ended_normally(run)
+
+    def wait_for_title(self, window, prefix):
+        """Waits until the window's title starts with `prefix`; the rest of it."""
+
+        def rest_of_title():
+            title = self.display.title(window)
+            return title[len(prefix) :] if title.startswith(prefix) else None
+
+        return harness.wait_until(rest_of_title, f"the title to start with {prefix!r}")
+
+    def assert_saved_picture(self, path, dots, background):
+        with open(path, "rb") as file:
+            image = png.Png(file.read())
+        self.assertEqual((image.width, image.height), (SURFACE_WIDTH, SURFACE_HEIGHT))
+        self.assertEqual((image.colour_type, image.bit_depth), (png.PALETTE_TYPE, 2))
+        self.assertEqual(len(image.palette), 4)
+        self.assertEqual(image.phys, (6, 5, 0), "each pixel 1.2 times as tall as wide")
+        wrong = [
+            (x, y)
+            for y in range(SURFACE_HEIGHT)
+            for x in range(SURFACE_WIDTH)
+            if image.colour(x, y) != (WHITE if (x, y) in dots else PALETTE[background])
+        ]
+        self.assertEqual(wrong[:5], [], "the saved picture differs from the one shown")
+
+    def test_print_screen_saves_the_picture_as_shown_and_never_over_a_file(self):
+        command = 'mkdir Pictures && HOME="$PWD" XDG_CONFIG_HOME="$PWD/config" "$PENTRAIL"'
+        with harness.TerminalRun(command, display=self.display.name) as run:
+            window = self.start_with_window(run)
+            self.display.press(window, "d", "d", "4")
+            drawn = {(161, 100), (162, 100)}
+            self.wait_for_picture(window, drawn, RED, "the picture to save")
+            self.display.press(window, "Print")
+            name = self.wait_for_title(window, f"{TITLE} - saved ")
+            self.assertRegex(name, r"\Apentrail-\d{8}-\d{6}\.png\Z")
+            self.assert_saved_picture(run.path(f"Pictures/{name}"), drawn, RED)
+            self.display.wait_for_window(TITLE)
+
+            # Files of every name the next seconds could give are there already.
+            now = time.time()
+            taken = {time.strftime("pentrail-%Y%m%d-%H%M%S.png", time.localtime(now + second))
+                     for second in range(-1, 30)}
+            for taken_name in taken:
+                open(run.path(f"Pictures/{taken_name}"), "x").close()
+            self.display.press(window, "s", "Print")
+            name = self.wait_for_title(window, f"{TITLE} - saved ")
+            self.assertIn(name.replace("-2.png", ".png"), taken)
+            self.assert_saved_picture(run.path(f"Pictures/{name}"), drawn | {(162, 101)}, RED)
+            self.assertTrue(all(os.path.getsize(run.path(f"Pictures/{n}")) == 0 for n in taken))
+            self.display.press(window, "q")
+            self.assert_ended_normally(run)
+
+    def test_a_save_that_fails_says_why_leaves_no_file_and_the_program_draws_on(self):
+        # Nobody, root included, makes files in /sys.
+        command = (
+            'mkdir config && echo \'XDG_PICTURES_DIR="/sys"\' >config/user-dirs.dirs && '
+            'HOME="$PWD" XDG_CONFIG_HOME="$PWD/config" "$PENTRAIL"'
+        )
+        with harness.TerminalRun(command, display=self.display.name) as run:
+            window = self.start_with_window(run)
+            self.display.press(window, "Print")
+            reason = self.wait_for_title(window, f"{TITLE} - not saved: ")
+            self.assertEqual(reason, "Permission denied")
+            self.assertEqual([n for n in os.listdir("/sys") if "pentrail" in n], [])
+            self.display.press(window, "d")
+            self.wait_for_picture(window, {(161, 100)}, BLACK, "the program draws on")
+            self.display.wait_for_window(TITLE)
             self.display.press(window, "q")
             self.assert_ended_normally(run)
 

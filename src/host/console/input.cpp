@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "host/picture/frame_pacer.hpp"
 #include "pc/machine.hpp"
 
 namespace host {
@@ -16,11 +17,6 @@ constexpr auto escape_timeout = std::chrono::milliseconds(50);
 // looked at while redirected input is read.
 constexpr int display_poll_ms = 10;
 constexpr auto display_look_interval = std::chrono::milliseconds(4);
-
-// The sooner of two timeouts, where -1 means none.
-int sooner(int a, int b) {
-    return a < 0 ? b : b < 0 ? a : std::min(a, b);
-}
 
 }  // namespace
 

@@ -30,6 +30,12 @@ struct Held {
 // screen.
 inline constexpr pc::Keystroke alt_enter = *bios::enter.alt;
 
+// Whether a press of `key` is the BIOS's own Print Screen (the key without Ctrl or Alt), which
+// never reaches the type-ahead buffer: the hosts save the picture instead.
+constexpr bool prints_the_screen(PcKey key, Held held) {
+    return key.fixed == &bios::print_screen && !held.ctrl && !held.alt;
+}
+
 // Turns a device's key presses, the characters they type in the user's layout and its key
 // releases into the keystrokes a PC BIOS with a 101/102-key keyboard delivers: the set-1 scan
 // code of the key's position and the character code. Feed it every event in the order they came.

@@ -5,6 +5,11 @@
 
 namespace host {
 
+// The sooner of two timeouts in milliseconds, where -1 means none.
+constexpr int sooner(int a, int b) {
+    return a < 0 ? b : b < 0 ? a : std::min(a, b);
+}
+
 // Keeps presents at most one a display refresh.
 class FramePacer {
   public:

@@ -139,4 +139,8 @@ std::optional<pc::Keystroke> PageKeyboard::key_up(std::string_view code) {
     return keyboard_.key_up(pc_key_of(code));
 }
 
+bool PageKeyboard::prints_the_screen(std::string_view code, PageModifiers modifiers) {
+    return host::prints_the_screen(pc_key_of(code), held_of(modifiers));
+}
+
 }  // namespace host

@@ -31,6 +31,8 @@ class PageKeyboard {
                                           PageModifiers modifiers);
     // The character code typed with Alt and the keypad digits, when `code` is the released Alt.
     std::optional<pc::Keystroke> key_up(std::string_view code);
+    // Whether the press is Print Screen, which saves the picture.
+    static bool prints_the_screen(std::string_view code, PageModifiers modifiers);
 
   private:
     PcKeyboard keyboard_;

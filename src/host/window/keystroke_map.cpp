@@ -163,4 +163,8 @@ std::optional<pc::Keystroke> WindowKeyboard::key_up(SDL_Scancode key) {
     return keyboard_.key_up(pc_key_of(key));
 }
 
+bool WindowKeyboard::prints_the_screen(SDL_Scancode key, Uint16 modifiers) {
+    return host::prints_the_screen(pc_key_of(key), held_of(modifiers));
+}
+
 }  // namespace host

@@ -22,6 +22,8 @@ class WindowKeyboard {
     std::optional<pc::Keystroke> text_input(char32_t character);
     // The character code typed with Alt and the keypad digits, when `key` is the released Alt.
     std::optional<pc::Keystroke> key_up(SDL_Scancode key);
+    // Whether the press is Print Screen, which saves the picture.
+    static bool prints_the_screen(SDL_Scancode key, Uint16 modifiers);
 
   private:
     PcKeyboard keyboard_;

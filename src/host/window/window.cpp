@@ -7,9 +7,13 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/picture/picture_name.hpp"
+#include "host/save/saved_picture.hpp"
 #include "host/window/window_system.hpp"
 
 namespace host {
@@ -19,6 +23,9 @@ namespace {
 constexpr int smallest_scale = 3;
 constexpr double comfortable_share_of_screen = 0.85;
 constexpr int default_refresh_rate = 60;
+constexpr const char* title_text = "PENTRAIL";
+// How long the title tells how a save went.
+constexpr auto message_time = std::chrono::seconds(2);
 
 void discard_log_message(void*, int, SDL_LogPriority, const char*) {}
 
@@ -119,7 +126,7 @@ std::unique_ptr<Window> Window::open() {
         }
         const int scale = first_scale();
         SDL_Window* window = SDL_CreateWindow(
-            "PENTRAIL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * framed_width,
+            title_text, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * framed_width,
             scale * framed_height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (window) {
             std::atexit(SDL_Quit);
@@ -165,6 +172,10 @@ void Window::take_events(KeystrokeQueue& keys) {
 }
 
 void Window::take_key_down(const SDL_KeyboardEvent& key, KeystrokeQueue& keys) {
+    if (WindowKeyboard::prints_the_screen(key.keysym.scancode, key.keysym.mod)) {
+        save_requested_ = save_requested_ || !key.repeat;
+        return;
+    }
     const auto keystroke = keyboard_.key_down(key.keysym.scancode, key.keysym.mod);
     if (keystroke == alt_enter) {
         if (!key.repeat) {
@@ -190,6 +201,13 @@ void Window::toggle_full_screen() {
 }
 
 int Window::present_if_due(const pc::VideoAdapter& video) {
+    if (save_requested_) {
+        save_picture(video);
+    }
+    return sooner(present_picture_if_due(video), restore_title_if_due());
+}
+
+int Window::present_picture_if_due(const pc::VideoAdapter& video) {
     if (!needs_present_ && video.revision() == presented_revision_) {
         return -1;
     }
@@ -200,6 +218,31 @@ int Window::present_if_due(const pc::VideoAdapter& video) {
     pacer_.note_present();
     presented_revision_ = video.revision();
     needs_present_ = false;
+    return -1;
+}
+
+void Window::save_picture(const pc::VideoAdapter& video) {
+    save_requested_ = false;
+    const ShownPicture picture(video);
+    const SaveOutcome outcome =
+        save_png(picture.image(), pictures_folder(), picture_name(std::time(nullptr)));
+    const std::string title = std::string(title_text) +
+                              (outcome.is_saved ? " - saved " : " - not saved: ") + outcome.text;
+    SDL_SetWindowTitle(window_, title.c_str());
+    message_until_ = FramePacer::Clock::now() + message_time;
+}
+
+int Window::restore_title_if_due() {
+    if (!message_until_) {
+        return -1;
+    }
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(*message_until_ - FramePacer::Clock::now());
+    if (left.count() > 0) {
+        return static_cast<int>(left.count());
+    }
+    SDL_SetWindowTitle(window_, title_text);
+    message_until_.reset();
     return -1;
 }
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "host/console/display.hpp"
@@ -27,7 +28,8 @@ class Window : public Display {
 
     void take_events(KeystrokeQueue& keys) override;
     bool is_closed() const override { return is_closed_; }
-    // Also presents the whole window again after the window system exposed or resized it.
+    // Also presents the whole window again after the window system exposed or resized it, and
+    // saves the picture when Print Screen asked for it.
     int present_if_due(const pc::VideoAdapter& video) override;
     // The window system's connection; some drivers offer none.
     int event_fd() const override { return event_fd_; }
@@ -38,7 +40,13 @@ class Window : public Display {
     void take_key_down(const SDL_KeyboardEvent& key, KeystrokeQueue& keys);
     void take_text(const char* utf8, KeystrokeQueue& keys);
     void toggle_full_screen();
+    int present_picture_if_due(const pc::VideoAdapter& video);
     void present(const pc::VideoAdapter& video);
+    // Saves the picture as shown and says in the title, for a while, how that went.
+    void save_picture(const pc::VideoAdapter& video);
+    // Puts the plain title back once its message has been shown long enough; the milliseconds
+    // until then, or -1.
+    int restore_title_if_due();
 
     SDL_Window* window_;
     // The window's picture as painted, in 0x00RRGGBB pixels, and the same as an SDL surface.
@@ -51,6 +59,10 @@ class Window : public Display {
     // Set when the window system lost or resized the window's contents.
     bool needs_present_ = true;
     bool is_closed_ = false;
+    // Print Screen was pressed: the picture is saved at the next present.
+    bool save_requested_ = false;
+    // When the title's message about the last save gives way to the plain title again.
+    std::optional<FramePacer::Clock::time_point> message_until_;
     WindowKeyboard keyboard_;
 };
 

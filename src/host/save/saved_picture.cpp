@@ -1,0 +1,168 @@
+#include "host/save/saved_picture.hpp"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace host {
+namespace {
+
+constexpr std::string_view pictures_key = "XDG_PICTURES_DIR=";
+constexpr std::string_view home_prefix = "$HOME";
+// The monitor showed the 320x200 picture at 4:3: each pixel 6 units tall for 5 wide.
+constexpr std::uint32_t pixels_across_a_unit = 6;
+constexpr std::uint32_t pixels_down_a_unit = 5;
+constexpr int most_tries = 1000;
+
+std::filesystem::path home_folder() {
+    const char* home = std::getenv("HOME");
+    return home && *home ? std::filesystem::path(home) : std::filesystem::path();
+}
+
+std::filesystem::path user_dirs_file(const std::filesystem::path& home) {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::filesystem::path folder =
+        config && *config ? std::filesystem::path(config) : home / ".config";
+    return folder / "user-dirs.dirs";
+}
+
+std::string text_of(const std::filesystem::path& file) {
+    std::ifstream stream(file);
+    std::ostringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+bool is_folder(const std::filesystem::path& path) {
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_directory(path, error);
+}
+
+// `name` with -N put before its extension, for the Nth try.
+std::string numbered(const std::string& name, int number) {
+    if (number == 1) {
+        return name;
+    }
+    const std::size_t dot = name.rfind('.');
+    return name.substr(0, dot) + "-" + std::to_string(number) + name.substr(dot);
+}
+
+mode_t current_umask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+std::string reason_of(int error) {
+    return std::strerror(error);
+}
+
+// Gives the temporary file its final name, never over another file: the outcome, or the error.
+SaveOutcome rename_without_overwriting(const std::filesystem::path& temporary,
+                                       const std::filesystem::path& folder,
+                                       const std::string& name) {
+    for (int number = 1; number <= most_tries; ++number) {
+        const std::string candidate = numbered(name, number);
+        const std::filesystem::path final_path = folder / candidate;
+        if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, final_path.c_str(),
+                        RENAME_NOREPLACE) == 0) {
+            return {true, candidate};
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    return {false, reason_of(error)};
+}
+
+}  // namespace
+
+ShownPicture::ShownPicture(const pc::VideoAdapter& video) : colours{}, pixels{} {
+    for (std::uint8_t value = 0; value < colours.size(); ++value) {
+        colours[value] = host::colours[video.shown_colour(value)];
+    }
+    const std::span<const std::uint8_t> surface = video.surface();
+    std::copy(surface.begin(), surface.end(), pixels.begin());
+}
+
+IndexedImage ShownPicture::image() const {
+    return {pc::surface_width, pc::surface_height,   pixels,
+            colours,           pixels_across_a_unit, pixels_down_a_unit};
+}
+
+std::optional<std::filesystem::path> pictures_folder_in(std::string_view user_dirs,
+                                                        const std::filesystem::path& home) {
+    std::optional<std::filesystem::path> folder;
+    std::istringstream lines{std::string(user_dirs)};
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with(pictures_key)) {
+            continue;
+        }
+        std::string value = line.substr(pictures_key.size());
+        if (value.size() < 2 || value.front() != '"' || value.back() != '"') {
+            continue;
+        }
+        value = value.substr(1, value.size() - 2);
+        if (value.starts_with(home_prefix)) {
+            folder = home / std::filesystem::path(value.substr(home_prefix.size())).relative_path();
+        } else if (value.starts_with('/')) {
+            folder = value;
+        }
+    }
+    return folder;
+}
+
+std::filesystem::path pictures_folder() {
+    const std::filesystem::path home = home_folder();
+    if (const auto folder = pictures_folder_in(text_of(user_dirs_file(home)), home);
+        folder && is_folder(*folder)) {
+        return *folder;
+    }
+    if (is_folder(home / "Pictures")) {
+        return home / "Pictures";
+    }
+    return ".";
+}
+
+SaveOutcome save_png(const IndexedImage& image, const std::filesystem::path& folder,
+                     const std::string& name) {
+    std::string temporary = (folder / ".pentrail-XXXXXX").string();
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return {false, reason_of(errno)};
+    }
+    ::fchmod(fd, 0666 & ~current_umask());
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return {false, reason_of(error)};
+    }
+    // A full disk may show only when the last bytes are flushed, or at the file's close.
+    errno = 0;
+    bool is_written = write_png(file, image) && std::fflush(file) == 0 && ::fsync(fd) == 0;
+    int error = errno;
+    if (std::fclose(file) != 0 && is_written) {
+        is_written = false;
+        error = errno;
+    }
+    if (!is_written) {
+        ::unlink(temporary.c_str());
+        return {false, reason_of(error != 0 ? error : EIO)};
+    }
+    return rename_without_overwriting(temporary, folder, name);
+}
+
+}  // namespace host

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/save/png_image.hpp"
+#include "pc/video_adapter.hpp"
+
+namespace host {
+
+// The picture as the display shows it now: its 320x200 pixels in the four colours they show,
+// each pixel 1.2 times as tall as wide, without the border.
+struct ShownPicture {
+    explicit ShownPicture(const pc::VideoAdapter& video);
+    IndexedImage image() const;
+
+    std::array<Rgb, 4> colours;
+    std::array<std::uint8_t, pc::surface_width * pc::surface_height> pixels;
+};
+
+// Where a saved picture goes: the user's pictures folder (XDG's PICTURES user directory, from
+// $XDG_CONFIG_HOME/user-dirs.dirs), else ~/Pictures when it exists, else the current folder.
+std::filesystem::path pictures_folder();
+
+// The folder that a user-dirs.dirs text names for XDG_PICTURES_DIR, with $HOME as `home`.
+std::optional<std::filesystem::path> pictures_folder_in(std::string_view user_dirs,
+                                                        const std::filesystem::path& home);
+
+// What became of a save: the name of the file written, or why none was.
+struct SaveOutcome {
+    bool is_saved;
+    std::string text;
+};
+
+// Writes `image` into `folder` under `name`, or with -2, -3, ... added before its extension
+// rather than overwrite a file. It is written under a temporary name in the same folder first,
+// so that a failed save never leaves a part of a file under the final name.
+SaveOutcome save_png(const IndexedImage& image, const std::filesystem::path& folder,
+                     const std::string& name);
+
+}  // namespace host
