@@ -5,6 +5,7 @@ import base64
 import json
 import os
 import re
+import select
 import shutil
 import subprocess
 import sys
@@ -146,8 +147,10 @@ class Browser:
         """A command to the page's session."""
         return self.call(method, session=self._session, **params)
 
-    def _read_message(self):
+    def _read_message(self, timeout=DEADLINE):
         while b"\0" not in self._buffer:
+            if not select.select([self._from_browser], [], [], timeout)[0]:
+                raise ProtocolError(f"the browser said nothing for {timeout:g} s")
             chunk = os.read(self._from_browser, 1 << 16)
             if not chunk:
                 raise ProtocolError("the browser went away")
@@ -178,6 +181,23 @@ class Browser:
             if time.monotonic() > deadline:
                 raise AssertionError(f"timed out waiting for {what}")
             time.sleep(0.02)
+
+    def wait_for_event(self, method, matches=lambda params: True, timeout=DEADLINE):
+        """Takes the first event `method` whose parameters `matches`, waiting for it to come;
+        events before it are dropped."""
+        deadline = time.monotonic() + timeout
+        while True:
+            while self.events:
+                event = self.events.pop(0)
+                if event.get("method") == method and matches(event.get("params", {})):
+                    return event
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise AssertionError(f"timed out waiting for {method}")
+            try:
+                self.events.append(self._read_message(left))
+            except ProtocolError:
+                raise AssertionError(f"timed out waiting for {method}") from None
 
     def key(self, code, key, text="", modifiers=0, kind="both"):
         """Presses and releases a key as the keyboard does: its position `code`, its `key` value

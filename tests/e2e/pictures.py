@@ -67,3 +67,15 @@ FRAME = (
     | line((319, 1), (319, 199))
     | line((318, 199), (0, 199))
 )
+
+
+def saved_differences(image, dots, background):
+    """The first few pixels of a saved 320 x 200 picture (a `png.Png`) that differ from white
+    `dots` on the colour number `background`."""
+    wrong = (
+        (x, y)
+        for y in range(SURFACE_HEIGHT)
+        for x in range(SURFACE_WIDTH)
+        if image.colour(x, y) != (WHITE if (x, y) in dots else PALETTE[background])
+    )
+    return [place for place, _ in zip(wrong, range(5))]

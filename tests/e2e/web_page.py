@@ -3,12 +3,27 @@ canvas read back pixel by pixel, resized, left idle, ended by Q and started agai
 from a link that types keys ahead."""
 
 import os
+import tempfile
 import time
 import unittest
 import urllib.parse
 
 import browser
-from pictures import BLACK, CENTRE, FRAME, FRAME_KEYS, RED, YELLOW, differences, line
+import png
+from pictures import (
+    BLACK,
+    CENTRE,
+    FRAME,
+    FRAME_KEYS,
+    RED,
+    SURFACE_HEIGHT,
+    SURFACE_WIDTH,
+    YELLOW,
+    differences,
+    saved_differences,
+    line,
+    picture_rectangle,
+)
 
 WEB_DIR = os.environ.get("PENTRAIL_WEB", "build-web")
 ENDED = "PENTRAIL has ended. Press a key or click to start it again."
@@ -145,6 +160,49 @@ class PageTest(PageTestCase):
         self.browser.wait_for("document.fullscreenElement === null", "full screen to end")
         self.assert_picture({(161, 100)}, BLACK, "Alt+Enter is no key of the program")
 
+    def test_print_screen_and_the_save_control_download_the_picture_as_shown(self):
+        with tempfile.TemporaryDirectory(prefix="pentrail-downloads-") as downloads:
+            # Each download is kept under its own id; its name is the one the page gave it.
+            self.browser.call(
+                "Browser.setDownloadBehavior",
+                behavior="allowAndName",
+                downloadPath=downloads,
+                eventsEnabled=True,
+            )
+            self.open_page("#keys=dds4")
+            drawn = {(161, 100), (162, 100), (162, 101)}
+            self.assert_picture(drawn, RED, "the picture to save")
+            self.browser.key("PrintScreen", "PrintScreen")
+            self.assert_downloaded_picture(self.next_download(downloads), drawn, RED)
+            self.type("d")
+            x, y = self.browser.evaluate(
+                "(() => { const r = document.getElementById('save').getBoundingClientRect();"
+                " return [r.left + r.width / 2, r.top + r.height / 2]; })()"
+            )
+            self.browser.click(x, y)
+            self.assert_downloaded_picture(self.next_download(downloads), drawn | {(163, 101)}, RED)
+            self.type("w")
+            self.assert_picture(drawn | {(163, 101), (163, 100)}, RED, "the program draws on")
+            self.assertEqual(self.browser.evaluate("document.activeElement.id"), "screen")
+
+    def next_download(self, folder):
+        """Waits for the next download to begin and end; the path of the file it wrote."""
+        begun = self.browser.wait_for_event("Browser.downloadWillBegin")["params"]
+        self.assertRegex(begun["suggestedFilename"], r"\Apentrail-\d{8}-\d{6}\.png\Z")
+        self.browser.wait_for_event(
+            "Browser.downloadProgress",
+            lambda params: params["guid"] == begun["guid"] and params["state"] == "completed",
+        )
+        return os.path.join(folder, begun["guid"])
+
+    def assert_downloaded_picture(self, path, dots, background):
+        with open(path, "rb") as file:
+            image = png.Png(file.read())
+        self.assertEqual((image.width, image.height), (SURFACE_WIDTH, SURFACE_HEIGHT))
+        self.assertEqual(
+            saved_differences(image, dots, background), [], "the saved picture differs from the shown"
+        )
+
     def test_q_ends_the_program_and_a_key_or_a_click_starts_a_fresh_one(self):
         self.open_page()
         self.type("dd4")
@@ -207,6 +265,15 @@ class PageTest(PageTestCase):
                     "the canvas has the device pixels it is shown at",
                 )
                 self.assertEqual(differences(shot, FRAME, 1), [])
+                left, top, width, height = picture_rectangle(shot.width, shot.height)
+                save = self.browser.evaluate(
+                    "(() => { const r = document.getElementById('save').getBoundingClientRect();"
+                    " return [r.left, r.top, r.right, r.bottom]; })()"
+                )
+                self.assertTrue(
+                    save[2] * scale <= left or save[3] * scale <= top,
+                    "the save control lies outside the picture",
+                )
 
     def test_an_idle_page_keeps_its_main_thread_free(self):
         self.open_page()

@@ -17,13 +17,12 @@ from pictures import (
     FRAME,
     FRAME_KEYS,
     MAGENTA,
-    PALETTE,
     RED,
     SURFACE_HEIGHT,
     SURFACE_WIDTH,
-    WHITE,
     YELLOW,
     differences,
+    saved_differences,
     line,
 )
 
@@ -189,13 +188,9 @@ class WindowTest(virtual_display.DisplayTestCase):
         self.assertEqual((image.colour_type, image.bit_depth), (png.PALETTE_TYPE, 2))
         self.assertEqual(len(image.palette), 4)
         self.assertEqual(image.phys, (6, 5, 0), "each pixel 1.2 times as tall as wide")
-        wrong = [
-            (x, y)
-            for y in range(SURFACE_HEIGHT)
-            for x in range(SURFACE_WIDTH)
-            if image.colour(x, y) != (WHITE if (x, y) in dots else PALETTE[background])
-        ]
-        self.assertEqual(wrong[:5], [], "the saved picture differs from the one shown")
+        self.assertEqual(
+            saved_differences(image, dots, background), [], "the saved picture differs from the shown"
+        )
 
     def test_print_screen_saves_the_picture_as_shown_and_never_over_a_file(self):
         command = 'mkdir Pictures && HOME="$PWD" XDG_CONFIG_HOME="$PWD/config" "$PENTRAIL"'

@@ -88,17 +88,9 @@ SaveOutcome rename_without_overwriting(const std::filesystem::path& temporary,
 
 }  // namespace
 
-ShownPicture::ShownPicture(const pc::VideoAdapter& video) : colours{}, pixels{} {
-    for (std::uint8_t value = 0; value < colours.size(); ++value) {
-        colours[value] = host::colours[video.shown_colour(value)];
-    }
-    const std::span<const std::uint8_t> surface = video.surface();
-    std::copy(surface.begin(), surface.end(), pixels.begin());
-}
-
-IndexedImage ShownPicture::image() const {
-    return {pc::surface_width, pc::surface_height,   pixels,
-            colours,           pixels_across_a_unit, pixels_down_a_unit};
+IndexedImage indexed_image(const ShownPicture& picture) {
+    return {pc::surface_width, pc::surface_height,   picture.pixels,
+            picture.colours,   pixels_across_a_unit, pixels_down_a_unit};
 }
 
 std::optional<std::filesystem::path> pictures_folder_in(std::string_view user_dirs,

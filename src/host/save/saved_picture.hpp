@@ -5,20 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "host/picture/shown_picture.hpp"
 #include "host/save/png_image.hpp"
-#include "pc/video_adapter.hpp"
 
 namespace host {
 
-// The picture as the display shows it now: its 320x200 pixels in the four colours they show,
-// each pixel 1.2 times as tall as wide, without the border.
-struct ShownPicture {
-    explicit ShownPicture(const pc::VideoAdapter& video);
-    IndexedImage image() const;
-
-    std::array<Rgb, 4> colours;
-    std::array<std::uint8_t, pc::surface_width * pc::surface_height> pixels;
-};
+// The shown picture as an indexed image: its four colours, its pixels 1.2 times as tall as wide.
+IndexedImage indexed_image(const ShownPicture& picture);
 
 // Where a saved picture goes: the user's pictures folder (XDG's PICTURES user directory, from
 // $XDG_CONFIG_HOME/user-dirs.dirs), else ~/Pictures when it exists, else the current folder.

@@ -18,7 +18,7 @@ void page_show_pixels(const std::uint32_t* pixels, int x, int y, int width, int 
 // Takes the oldest event that waits: 0 when none waits; 1 for a key pressed and 2 for one
 // released, with its `KeyboardEvent.code` in `code` (at most `code_size` bytes, with a NUL),
 // the character it types in `character` (0 for none) and its modifier bits in `modifiers`;
-// 3 when the canvas changed its size.
+// 3 when the canvas changed its size; 4 when the page's save control was used.
 int page_take_event(char* code, int code_size, std::uint32_t* character, std::uint32_t* modifiers);
 // Drops every event that waits.
 void page_discard_events();
@@ -44,6 +44,10 @@ void page_typed_ahead(std::uint32_t* characters, int count);
 // The colours, as 0xRRGGBB, that colour numbers 0 to `count` - 1 show: the on-screen colour keys
 // are coloured with them.
 void page_show_colours(const std::uint32_t* rgb, int count);
+
+// Lets the browser save `pixels`, a `width` x `height` picture in the browser's byte order, as a
+// PNG file called `name`.
+void page_save_picture(const std::uint32_t* pixels, int width, int height, const char* name);
 
 // Tells the page that the program has ended with `status`.
 void page_end(int status);

@@ -2,7 +2,12 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+#include <ctime>
+
 #include "host/keys/typed_keystroke.hpp"
+#include "host/picture/picture_name.hpp"
+#include "host/picture/shown_picture.hpp"
 #include "host/web/browser.hpp"
 
 namespace host {
@@ -45,15 +50,15 @@ Page::Page() : typed_ahead_(keystrokes_typed_ahead()) {
 }
 
 void Page::pump_keys(pc::KeyboardService& keyboard) {
-    // Keys that keep coming without a pause (a long link) still let the browser show what they
-    // drew, and take its events, every so often.
-    if (page_now() >= next_frame_ms_) {
-        show_next_frame();
-    }
     for (;;) {
         take_typed_ahead(keyboard);
         take_events(keyboard);
         if (!keyboard.is_empty()) {
+            // Keys that keep coming without a pause (a long link) still let the browser show
+            // what they drew, and take its events, every so often.
+            if (page_now() >= next_frame_ms_) {
+                show_next_frame();
+            }
             return;
         }
         wait_for_event();
@@ -80,6 +85,9 @@ void Page::take_events(pc::KeyboardService& keyboard) {
                     keyboard.push(*keystroke);
                 }
                 break;
+            case Event::save_picture:
+                save_picture();
+                break;
             case Event::resized:
                 // The browser cleared the canvas: it is painted again before it is shown.
                 if (canvas_) {
@@ -98,6 +106,12 @@ Page::Event Page::take_event() {
 
 void Page::take_key_down(pc::KeyboardService& keyboard) {
     const PageModifiers modifiers{static_cast<std::uint8_t>(modifiers_)};
+    if (PageKeyboard::prints_the_screen(code_.data(), modifiers)) {
+        if ((modifiers_ & auto_repeat) == 0) {
+            save_picture();
+        }
+        return;
+    }
     const auto keystroke = keys_.key_down(code_.data(), character_, modifiers);
     if (keystroke == alt_enter) {
         if ((modifiers_ & auto_repeat) == 0) {
@@ -106,6 +120,19 @@ void Page::take_key_down(pc::KeyboardService& keyboard) {
     } else if (keystroke) {
         keyboard.push(*keystroke);
     }
+}
+
+void Page::save_picture() {
+    if (!canvas_ || !video_) {
+        return;
+    }
+    const ShownPicture picture(*video_);
+    std::vector<std::uint32_t> pixels(picture.pixels.size());
+    std::transform(
+        picture.pixels.begin(), picture.pixels.end(), pixels.begin(),
+        [&](std::uint8_t value) { return pixel_of(picture.colours[value], PixelFormat::rgba); });
+    page_save_picture(pixels.data(), pc::surface_width, pc::surface_height,
+                      picture_name(std::time(nullptr)).c_str());
 }
 
 void Page::wait_for_event() {

@@ -87,6 +87,11 @@ mergeInto(LibraryManager.library, {
     Module.page.showColours(Array.from(HEAPU32.subarray(rgb >> 2, (rgb >> 2) + count)));
   },
 
+  page_save_picture: function (pixels, width, height, name) {
+    const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4).slice();
+    Module.page.savePicture(new ImageData(bytes, width, height), UTF8ToString(name));
+  },
+
   page_end: function (status) {
     Module.page.end(status);
   },

@@ -225,7 +225,7 @@ void Window::save_picture(const pc::VideoAdapter& video) {
     save_requested_ = false;
     const ShownPicture picture(video);
     const SaveOutcome outcome =
-        save_png(picture.image(), pictures_folder(), picture_name(std::time(nullptr)));
+        save_png(indexed_image(picture), pictures_folder(), picture_name(std::time(nullptr)));
     const std::string title = std::string(title_text) +
                               (outcome.is_saved ? " - saved " : " - not saved: ") + outcome.text;
     SDL_SetWindowTitle(window_, title.c_str());
