@@ -105,36 +105,47 @@ std::uint8_t nearer(std::uint8_t colour, std::uint8_t a, std::uint8_t b) {
     return squared_distance(colours[a], rgb) < squared_distance(colours[b], rgb) ? a : b;
 }
 
-// The look of a cell of `dots`, colour numbers row by row.
-CellLook look_of(std::span<const std::uint8_t> dots) {
+// The two colours a cell shows: the one that covers most of it as the background, the next as
+// the foreground (the same as the background in a cell of one colour); of two as common, the one
+// seen last comes first. `dots` are colour numbers row by row.
+struct CellColours {
+    std::uint8_t background;
+    std::uint8_t foreground;
+};
+
+CellColours main_colours(std::span<const std::uint8_t> dots) {
     std::array<std::uint8_t, colours.size()> counts{};
     std::array<std::uint8_t, colours.size()> last_place{};
     for (std::size_t place = 0; place < dots.size(); ++place) {
         ++counts[dots[place]];
         last_place[dots[place]] = static_cast<std::uint8_t>(place);
     }
-    // More common first, of two as common the one seen last.
     const auto comes_before = [&](std::uint8_t a, std::uint8_t b) {
         return counts[a] != counts[b] ? counts[a] > counts[b] : last_place[a] > last_place[b];
     };
-    std::uint8_t background = dots.back();
-    std::uint8_t foreground = background;
+    CellColours main{dots.back(), dots.back()};
     for (const std::uint8_t colour : dots) {
-        if (comes_before(colour, background)) {
-            foreground = background;
-            background = colour;
-        } else if (colour != background &&
-                   (foreground == background || comes_before(colour, foreground))) {
-            foreground = colour;
+        if (comes_before(colour, main.background)) {
+            main = {colour, main.background};
+        } else if (colour != main.background &&
+                   (main.foreground == main.background || comes_before(colour, main.foreground))) {
+            main.foreground = colour;
         }
     }
+    return main;
+}
+
+// The look of a cell of `dots`, each dot in the nearer of its two main colours.
+CellLook look_of(std::span<const std::uint8_t> dots) {
+    const CellColours main = main_colours(dots);
     std::uint8_t pattern = 0;
     for (std::size_t place = 0; place < dots.size(); ++place) {
-        if (nearer(dots[place], foreground, background) == foreground && foreground != background) {
+        if (main.foreground != main.background &&
+            nearer(dots[place], main.foreground, main.background) == main.foreground) {
             pattern |= static_cast<std::uint8_t>(1U << place);
         }
     }
-    return {pattern, pattern == 0 ? background : foreground, background};
+    return {pattern, main.foreground, main.background};
 }
 
 // The dot rows of one row of cells, and the looks of its cells.
