@@ -70,6 +70,16 @@ class ColoursTest(terminal_display.PaneChecks, virtual_display.DisplayTestCase):
             self.assertEqual(run.exit_status(), 0)
             self.assertEqual(run.modes_after(), "same")
 
+    def test_tmux_keeps_the_24_bit_colours(self):
+        columns, rows = SMALLEST_PANES["braille"]
+        with harness.TerminalRun(columns=columns, rows=rows) as run:
+            self.start(run, "braille")
+            run.terminal.type_text("1d")
+            # Blue is 0000AA itself, not the palette's nearest 0000AF.
+            self.wait_for_picture(run.terminal, "1d", "a dot on blue", "braille")
+            run.terminal.type_text("q")
+            self.assert_main_screen_given_back(run)
+
     def test_xterm_shows_the_24_bit_colours_themselves(self):
         columns, rows = SMALLEST_PANES["braille"]
         command = '"$PENTRAIL" --display=braille'

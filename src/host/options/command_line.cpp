@@ -40,7 +40,7 @@ constexpr std::array<std::pair<std::string_view, DisplayKind>, 8> kind_names = {
 }};
 
 std::optional<DisplayKind> kind_named(std::string_view name) {
-    const auto* found =
+    const auto found =
         std::ranges::find(kind_names, name, &std::pair<std::string_view, DisplayKind>::first);
     if (found == kind_names.end()) {
         return std::nullopt;

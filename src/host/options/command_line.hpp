@@ -1,23 +1,12 @@
 #pragma once
 
-#include <cstdint>
 #include <span>
 #include <string>
 #include <variant>
 
-namespace host {
+#include "host/options/display_kind.hpp"
 
-// Where the user asked for the picture to be shown.
-enum class DisplayKind : std::uint8_t {
-    automatic,  // the first of the others, in this order, that can be shown here
-    window,
-    kitty,
-    sixel,
-    half_blocks,
-    sextants,
-    braille,
-    none,  // a PC without colour graphics
-};
+namespace host {
 
 // Text to print instead of running: the usage or the version on standard output with status 0,
 // or a mistake in the command line and the usage on standard error with status 2.

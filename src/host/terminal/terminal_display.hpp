@@ -8,7 +8,7 @@
 
 #include "host/console/display.hpp"
 #include "host/console/terminal.hpp"
-#include "host/options/command_line.hpp"
+#include "host/options/display_kind.hpp"
 #include "host/picture/frame_pacer.hpp"
 #include "host/terminal/capabilities.hpp"
 #include "host/terminal/frame.hpp"
