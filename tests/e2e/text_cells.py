@@ -87,6 +87,11 @@ class ColoursTest(terminal_display.PaneChecks, virtual_display.DisplayTestCase):
         with virtual_display.XtermRun(self.display, title, command, columns, rows) as run:
             run.start()
             run.program_pid()
+            corner = run.cell_rectangle(0, 0)[:2]
+            harness.wait_until(
+                lambda: self.display.screenshot(run.window).pixel(*corner) == PALETTE[0],
+                "the blank black picture at the start",
+            )
             blue, nearest_blue = PALETTE[1], nearest_palette_256_colour(PALETTE[1])
             self.assertNotEqual(blue, nearest_blue)
             self.display.press(run.window, "1")
