@@ -28,8 +28,12 @@ TOO_SMALL = [
     ("one row too short for braille: the report", (162, 51), None),
     ("one column too narrow for sextants and braille: the report", (161, 69), None),
 ]
-# GNU screen, as a new user starts it: a UTF-8 locale, screen's own settings.
-SCREEN_COMMAND = 'LANG=C.UTF-8 screen -q "$PENTRAIL"'
+# GNU screen, as a new user starts it: a UTF-8 locale, screen's own settings; in a terminal that
+# says nothing of its colours, and in one that sets COLORTERM, which screen passes on.
+SCREEN_COMMANDS = [
+    ("no COLORTERM", 'LANG=C.UTF-8 screen -q "$PENTRAIL"'),
+    ("COLORTERM passed on", 'COLORTERM=truecolor LANG=C.UTF-8 screen -q "$PENTRAIL"'),
+]
 COLOUR_KEYS = "0123456789YUIOP"
 
 
@@ -56,19 +60,22 @@ class DenseCellsTest(terminal_display.PaneChecks, unittest.TestCase):
 class ColoursTest(terminal_display.PaneChecks, virtual_display.DisplayTestCase):
     def test_gnu_screen_in_tmux_shows_the_nearest_entries_of_the_256_colour_palette(self):
         columns, rows = SMALLEST_PANES["braille"]
-        with harness.TerminalRun(SCREEN_COMMAND, columns=columns, rows=rows) as run:
-            run.start()
-            shown = nearest_palette_256_colour
-            self.wait_for_picture(run.terminal, "", "the blank picture", "braille", shown)
-            typed = "dwd"
-            run.terminal.type_text(typed)
-            for key in COLOUR_KEYS:
-                run.terminal.type_text(key)
-                typed += key
-                self.wait_for_picture(run.terminal, typed, f"colour key {key}", "braille", shown)
-            run.terminal.type_text("q")
-            self.assertEqual(run.exit_status(), 0)
-            self.assertEqual(run.modes_after(), "same")
+        shown = nearest_palette_256_colour
+        for name, command in SCREEN_COMMANDS:
+            pane = harness.TerminalRun(command, columns=columns, rows=rows)
+            with self.subTest(name), pane as run:
+                run.start()
+                self.wait_for_picture(run.terminal, "", "the blank picture", "braille", shown)
+                typed = "dwd"
+                run.terminal.type_text(typed)
+                for key in COLOUR_KEYS:
+                    run.terminal.type_text(key)
+                    typed += key
+                    what = f"colour key {key}"
+                    self.wait_for_picture(run.terminal, typed, what, "braille", shown)
+                run.terminal.type_text("q")
+                self.assertEqual(run.exit_status(), 0)
+                self.assertEqual(run.modes_after(), "same")
 
     def test_tmux_keeps_the_24_bit_colours(self):
         columns, rows = SMALLEST_PANES["braille"]

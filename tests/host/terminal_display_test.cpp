@@ -155,26 +155,40 @@ TEST(TerminalEncoding, PlacesTextCellsInAWholeCellOfBorder) {
 }
 
 TEST(TerminalColours, Takes24BitColoursOnlyWhereTheTerminalSaysSo) {
+    const Capabilities answered{.answered = true};
     struct Row {
         const char* name;
-        const char* colorterm;
-        bool terminfo_has_direct_colour;
+        host::ColourEnvironment environment;
         Capabilities capabilities;
         ColourDepth depth;
     };
     const Row rows[] = {
-        {"COLORTERM truecolor", "truecolor", false, {}, ColourDepth::direct},
-        {"COLORTERM 24bit", "24bit", false, {}, ColourDepth::direct},
-        {"COLORTERM of something else", "yes", false, {}, ColourDepth::palette_256},
-        {"terminfo", "", true, {}, ColourDepth::direct},
-        {"the replies", "", false, {.answered = true, .direct_colour = true}, ColourDepth::direct},
-        {"nothing says so: GNU screen", "", false, {.answered = true}, ColourDepth::palette_256},
+        {"COLORTERM truecolor", {.colorterm = "truecolor"}, answered, ColourDepth::direct},
+        {"COLORTERM 24bit", {.colorterm = "24bit"}, answered, ColourDepth::direct},
+        {"COLORTERM of something else", {.colorterm = "yes"}, answered, ColourDepth::palette_256},
+        {"COLORTERM passed on by GNU screen",
+         {.colorterm = "truecolor", .is_inside_gnu_screen = true},
+         answered,
+         ColourDepth::palette_256},
+        {"terminfo", {.terminfo_has_direct_colour = true}, answered, ColourDepth::direct},
+        {"terminfo inside GNU screen",
+         {.is_inside_gnu_screen = true, .terminfo_has_direct_colour = true},
+         answered,
+         ColourDepth::direct},
+        {"the replies", {}, {.answered = true, .direct_colour = true}, ColourDepth::direct},
+        {"the replies of tmux inside GNU screen",
+         {.colorterm = "truecolor", .is_inside_gnu_screen = true},
+         {.answered = true, .direct_colour = true},
+         ColourDepth::direct},
+        {"nothing says so: GNU screen",
+         {.is_inside_gnu_screen = true},
+         answered,
+         ColourDepth::palette_256},
+        {"no answer", {}, {}, ColourDepth::palette_256},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(
-            host::colour_depth_for(row.colorterm, row.terminfo_has_direct_colour, row.capabilities),
-            row.depth);
+        EXPECT_EQ(host::colour_depth_for(row.environment, row.capabilities), row.depth);
     }
 }
 

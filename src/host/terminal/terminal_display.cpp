@@ -109,8 +109,11 @@ std::optional<Encoding> text_cells_for(std::span<const Encoding> candidates,
 
 ColourDepth colour_depth_of(const Terminal& terminal, const Capabilities& capabilities) {
     const char* colorterm = std::getenv("COLORTERM");
-    return colour_depth_for(colorterm ? colorterm : "", terminfo_has_direct_colour(terminal.fd()),
-                            capabilities);
+    const ColourEnvironment environment{
+        .colorterm = colorterm ? colorterm : "",
+        .is_inside_gnu_screen = std::getenv("STY") != nullptr,
+        .terminfo_has_direct_colour = terminfo_has_direct_colour(terminal.fd())};
+    return colour_depth_for(environment, capabilities);
 }
 
 }  // namespace
@@ -167,10 +170,13 @@ std::optional<Layout> layout_for(Encoding encoding, const TerminalSize& size) {
     return fit_picture(space_for(encoding, size), border);
 }
 
-ColourDepth colour_depth_for(std::string_view colorterm, bool terminfo_has_direct_colour,
+ColourDepth colour_depth_for(const ColourEnvironment& environment,
                              const Capabilities& capabilities) {
-    const bool says_direct_colour = colorterm == "truecolor" || colorterm == "24bit";
-    return says_direct_colour || terminfo_has_direct_colour || capabilities.direct_colour
+    const bool says_direct_colour =
+        (environment.colorterm == "truecolor" || environment.colorterm == "24bit") &&
+        !environment.is_inside_gnu_screen;
+    return says_direct_colour || environment.terminfo_has_direct_colour ||
+                   capabilities.direct_colour
                ? ColourDepth::direct
                : ColourDepth::palette_256;
 }

@@ -46,10 +46,19 @@ Size space_for(Encoding encoding, const TerminalSize& size);
 // when it does not fit.
 std::optional<Layout> layout_for(Encoding encoding, const TerminalSize& size);
 
-// How a terminal takes colours: 24-bit colours where `colorterm` (the variable COLORTERM) is
-// "truecolor" or "24bit", where its terminfo says so, or where its replies did; elsewhere the
+// What the environment says of a terminal's colours.
+struct ColourEnvironment {
+    std::string_view colorterm = {};  // the variable COLORTERM
+    // The variable STY is set: GNU screen, which passes on the COLORTERM of the terminal it runs
+    // in but drops 24-bit colours.
+    bool is_inside_gnu_screen = false;
+    bool terminfo_has_direct_colour = false;
+};
+
+// How a terminal takes colours: 24-bit colours where COLORTERM is "truecolor" or "24bit" (not
+// inside GNU screen), where its terminfo says so, or where its replies did; elsewhere the
 // 256-colour palette.
-ColourDepth colour_depth_for(std::string_view colorterm, bool terminfo_has_direct_colour,
+ColourDepth colour_depth_for(const ColourEnvironment& environment,
                              const Capabilities& capabilities);
 
 // The display drawn inside the controlling terminal when no window system is there. While the
