@@ -9,17 +9,19 @@ import terminal_display
 import virtual_display
 from terminal_display import PALETTE, SMALLEST_PANES, nearest_palette_256_colour
 
-# Keys typed one by one; the picture of each step is that of all keys so far. The picture's edges
-# fall inside cells: its last pixel row shares a row of sextants with the border.
-STEPS = [
-    ("D: the first dot, right of the centre", "d"),
-    ("a line in every direction, upper case alike", "DdWwaAsS"),
+# Keys typed one by one, the picture checked after each of them, but for the walks to the edges,
+# checked where they end; the picture of each step is that of all keys so far. The picture's
+# edges fall inside cells: its last pixel row shares a row of sextants with the border.
+FIRST_KEYS = "ddDdWwaAsS"
+STEPS = [(f"key {number} of {FIRST_KEYS}", key) for number, key in enumerate(FIRST_KEYS, 1)]
+STEPS += [
     ("a colour key: its colour everywhere outside the dots", "4"),
     ("to the bottom row and off it and back: nothing in the border", "s" * 99 + "sdw"),
     ("to the left column, off it and back", "a" * 162 + "awd"),
     ("another colour key over the trail", "Y"),
     ("Space clears the picture, the background stays", " "),
-    ("after Space the pen starts at the centre", "ad"),
+    ("after Space the pen starts at the centre", "a"),
+    ("and draws again", "d"),
 ]
 # Panes one cell too small for a kind, and what they show instead.
 TOO_SMALL = [
