@@ -24,7 +24,6 @@ struct FrameFormat {
     Encoding encoding;
     ColourDepth depth;
     Sync sync;
-    friend bool operator==(const FrameFormat&, const FrameFormat&) = default;
 };
 
 // A picture in the layout it takes on the terminal.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "host/terminal/layout.hpp"
@@ -25,7 +26,7 @@ Size cell_size(CellKind kind);
 // that differ from it; nothing when none does. The colours are reset at the end.
 //
 // A cell shows its dots exactly when they have two colours at most: the one that covers more of
-// the cell (of two as common, the colour of its last dot) as the background, the other as the
+// the cell (of two as common, the one seen last) as the background, the other as the
 // foreground. Where there are more, the two that cover most of it show, and each other dot takes
 // the nearer of the two.
 void append_text_cells(CellKind kind, ColourDepth depth, const Picture* shown, const Picture& next,
