@@ -1,36 +1,62 @@
 // pentrail: draws with a one-pixel pen on a 320x200 four-colour screen, from the keyboard or
 // from redirected standard input.
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <variant>
+
 #include "app/program.hpp"
 #include "host/console/console.hpp"
 #include "host/console/input.hpp"
 #include "host/console/signals.hpp"
 #include "host/console/terminal.hpp"
+#include "host/options/command_line.hpp"
 #include "host/terminal/terminal_display.hpp"
 #include "host/window/window.hpp"
 #include "pc/machine.hpp"
 
 namespace {
 
-// A window when a window system is reachable, else the terminal itself when it can show the
-// picture; none when neither can.
-std::unique_ptr<host::Display> open_display(host::Terminal& terminal) {
-    if (std::unique_ptr<host::Display> window = host::Window::open()) {
-        return window;
+// A window when a window system is reachable and `kind` allows one, else the terminal itself
+// when it can show the picture as `kind` allows; none when neither can.
+std::unique_ptr<host::Display> open_display(host::DisplayKind kind, host::Terminal& terminal) {
+    const bool may_use_window =
+        kind == host::DisplayKind::automatic || kind == host::DisplayKind::window;
+    if (may_use_window) {
+        if (std::unique_ptr<host::Display> window = host::Window::open()) {
+            return window;
+        }
     }
-    return host::TerminalDisplay::open(terminal);
+    return host::TerminalDisplay::open(terminal, kind);
 }
 
-}  // namespace
+int print(const host::Message& message) {
+    std::FILE* stream = message.exit_status == 0 ? stdout : stderr;
+    std::fputs(message.text.c_str(), stream);
+    return message.exit_status;
+}
 
-int main() {
+[[noreturn]] void run(host::DisplayKind kind) {
     host::EndSignals signals;
     host::Terminal terminal;
     host::Console console(terminal, signals);
-    const std::unique_ptr<host::Display> display = open_display(terminal);
+    const std::unique_ptr<host::Display> display = open_display(kind, terminal);
     pc::VideoAdapter video(pc::video_setup_of(display != nullptr), console);
     host::Input input(terminal, signals, display.get(), video);
     pc::KeyboardService keyboard(input);
     console.connect(keyboard, input);
     pc::Machine machine{video, keyboard, console};
     app::Program(machine).run();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto command = host::read_command_line(
+        std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)),
+        std::getenv("PENTRAIL_DISPLAY"));
+    if (const auto* message = std::get_if<host::Message>(&command)) {
+        return print(*message);
+    }
+    run(std::get<host::DisplayKind>(command));
 }

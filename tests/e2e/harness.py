@@ -43,8 +43,9 @@ BINARY_NAME = os.path.basename(BINARY)
 
 
 def program_environment():
-    """The environment of this process, without a display and outside any enclosing tmux."""
-    hidden = {"DISPLAY", "WAYLAND_DISPLAY", "TMUX", "TMUX_PANE"}
+    """The environment of this process, without a display, outside any enclosing tmux and
+    without COLORTERM, as a new user's terminal has it: the terminal itself tells its colours."""
+    hidden = {"DISPLAY", "WAYLAND_DISPLAY", "TMUX", "TMUX_PANE", "COLORTERM"}
     return {name: value for name, value in os.environ.items() if name not in hidden}
 
 

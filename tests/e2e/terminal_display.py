@@ -1,12 +1,13 @@
-"""The picture inside a terminal when there is no window system, as a person sees it: half blocks
-of 24-bit colours in a tmux pane, a sixel image in an xterm, and the report in a terminal that can
-show neither."""
+"""The picture inside a terminal when there is no window system, as a person sees it: text cells
+of 24-bit colours in a tmux pane, half blocks where they fit and denser cells after a resize, a
+sixel image in an xterm, and the report in a terminal that can show none of them."""
 
 import itertools
 import os
 import re
 import signal
 import time
+import unicodedata
 import unittest
 
 import harness
@@ -50,17 +51,64 @@ def wait_for_no_differences(differences, what):
         raise AssertionError(f"{error}; still differs: {last}") from None
 
 
-# Half blocks in tmux ---------------------------------------------------------------------------
+# Text cells in tmux ----------------------------------------------------------------------------
 
-# What each character of a cell shows of its foreground and background: the upper dot's colour,
-# then the lower dot's.
-CELL_DOTS = {
-    " ": lambda foreground, background: (background, background),
-    "\u2580": lambda foreground, background: (foreground, background),
-    "\u2584": lambda foreground, background: (background, foreground),
-    "\u2588": lambda foreground, background: (foreground, foreground),
+# The dots of a cell of each kind of text cell: columns, rows.
+CELL_SHAPES = {"half-blocks": (1, 2), "sextants": (2, 3), "braille": (2, 4)}
+# The smallest panes, in cells, that show each kind (a border of at least a cell around the
+# picture, but half a row for half blocks), in the order the program tries them.
+SMALLEST_PANES = {"half-blocks": (322, 101), "sextants": (162, 69), "braille": (162, 52)}
+# Where each dot of a sextant (BLOCK SEXTANT-n) and of a braille pattern (DOTS-n) sits in its
+# cell, by its number in the character's Unicode name: (column, row).
+SEXTANT_PLACES = {1: (0, 0), 2: (1, 0), 3: (0, 1), 4: (1, 1), 5: (0, 2), 6: (1, 2)}
+BRAILLE_PLACES = {
+    1: (0, 0), 2: (0, 1), 3: (0, 2), 4: (1, 0), 5: (1, 1), 6: (1, 2), 7: (0, 3), 8: (1, 3)
+}
+BLOCK_PLACES = {
+    " ": set(),
+    "\u2580": {(0, 0)},  # the upper half of a half block cell
+    "\u2584": {(0, 1)},
+    "\u258c": {(0, 0), (0, 1), (0, 2)},  # the left column of a sextant cell
+    "\u2590": {(1, 0), (1, 1), (1, 2)},
 }
 CELL = re.compile(r"\x1b\[([0-9;]*)m|(.)", re.DOTALL)
+
+
+def foreground_places(kind, character):
+    """The places in its cell that `character` shows in the foreground colour, as its Unicode
+    name tells; None for a character that is none of the kind's."""
+    columns, rows = CELL_SHAPES[kind]
+    if character == "\u2588":
+        return {(x, y) for x in range(columns) for y in range(rows)}
+    if character in BLOCK_PLACES:
+        return BLOCK_PLACES[character]
+    name = unicodedata.name(character, "")
+    named = (("BLOCK SEXTANT-", SEXTANT_PLACES), ("BRAILLE PATTERN DOTS-", BRAILLE_PLACES))
+    for prefix, places in named:
+        if name.startswith(prefix) and len(places) == columns * rows:
+            return {places[int(digit)] for digit in name[len(prefix) :]}
+    if name == "BRAILLE PATTERN BLANK" and kind == "braille":
+        return set()
+    return None
+
+
+def palette_256_colour(entry):
+    """The colour of entry 16 to 255 of the 256-colour palette: its cube, then its grey ramp."""
+    if entry >= 232:
+        return (8 + 10 * (entry - 232)) * 0x010101
+    levels = [0, 95, 135, 175, 215, 255]
+    cube = entry - 16
+    return levels[cube // 36] << 16 | levels[cube // 6 % 6] << 8 | levels[cube % 6]
+
+
+def nearest_palette_256_colour(colour):
+    """The colour of the entry of the palette's cube and grey ramp nearest to `colour`."""
+
+    def distance(entry):
+        shown = palette_256_colour(entry)
+        return sum(((shown >> at & 0xFF) - (colour >> at & 0xFF)) ** 2 for at in (0, 8, 16))
+
+    return palette_256_colour(min(range(16, 256), key=distance))
 
 
 def set_colours(parameters, foreground, background):
@@ -70,72 +118,109 @@ def set_colours(parameters, foreground, background):
         code, values = values[0], values[1:]
         if code in (38, 48) and values[:1] == [2] and len(values) >= 4:
             rgb = values[1] << 16 | values[2] << 8 | values[3]
-            foreground, background = (rgb, background) if code == 38 else (foreground, rgb)
             values = values[4:]
+        elif code in (38, 48) and values[:1] == [5] and len(values) >= 2 and values[1] >= 16:
+            rgb = palette_256_colour(values[1])
+            values = values[2:]
         elif code in (0, 39, 49):
             foreground = None if code in (0, 39) else foreground
             background = None if code in (0, 49) else background
+            continue
         else:
             raise AssertionError(f"the pane shows more than colours: SGR {parameters!r}")
+        foreground, background = (rgb, background) if code == 38 else (foreground, rgb)
     return foreground, background
 
 
-def pane_dots(lines, width):
-    """The dots the pane's cells show, two stacked in each, from its lines with their SGR
-    sequences: rows of 0xRRGGBB colours, None for the default colour, a character for one that
-    shows no dots. Cells missing at the end of a line were never written: default blanks."""
+def cell_dots(kind, character, foreground, background):
+    """The rows of dots of a cell of `kind` that shows `character` in these colours; the
+    character itself for each dot when it is none of the kind's."""
+    columns, rows = CELL_SHAPES[kind]
+    places = foreground_places(kind, character)
+    if places is None:
+        return [[character] * columns] * rows
+    return [
+        [foreground if (x, y) in places else background for x in range(columns)]
+        for y in range(rows)
+    ]
+
+
+def pane_dots(lines, width, kind):
+    """The dots the pane's cells of `kind` show, from its lines with their SGR sequences: rows of
+    0xRRGGBB colours, None for the default colour, a character for one that shows no dots. Cells
+    missing at the end of a line were never written: default blanks."""
+    columns, rows = CELL_SHAPES[kind]
     foreground = background = None
-    rows = []
+    dots = []
     for line in lines:
-        upper, lower = [], []
+        cells = []
         for match in CELL.finditer(line):
             parameters, character = match.groups()
             if character is None:
                 foreground, background = set_colours(parameters, foreground, background)
                 continue
-            shown = CELL_DOTS.get(character, lambda *_: (character, character))
-            top, bottom = shown(foreground, background)
-            upper.append(top)
-            lower.append(bottom)
-        blanks = [None] * (width - len(upper))
-        rows += [upper + blanks, lower + blanks]
-    return rows
+            cells.append(cell_dots(kind, character, foreground, background))
+        cells += [[[None] * columns] * rows] * (width - len(cells))
+        dots += [sum((cell[y] for cell in cells), []) for y in range(rows)]
+    return dots
 
 
-def picture_place(width, height):
+def picture_place(width, height, border=(1, 1)):
     """Where the picture sits in an area of `width` x `height` dots, as the panes here show it:
-    pixels of n x n dots, n as large as leaves a border of at least one pixel, centred (the 4:3
-    shape needs at least 1610 columns). Returns (left, top, n), n 0 when it does not fit."""
-    n = min(width // (SURFACE_WIDTH + 2), height // (SURFACE_HEIGHT + 2))
-    return (width - n * SURFACE_WIDTH) // 2, (height - n * SURFACE_HEIGHT) // 2, n
+    pixels of n x n dots, n as large as leaves a border of at least one pixel and at least
+    `border` dots, centred (the 4:3 shape needs at least 1610 dots across). Returns (left, top, n),
+    n 0 when it does not fit."""
+    n = min(
+        width // (SURFACE_WIDTH + 2),
+        height // (SURFACE_HEIGHT + 2),
+        (width - 2 * border[0]) // SURFACE_WIDTH,
+        (height - 2 * border[1]) // SURFACE_HEIGHT,
+    )
+    return (width - n * SURFACE_WIDTH) // 2, (height - n * SURFACE_HEIGHT) // 2, max(n, 0)
 
 
-def expected_dot(place, dots, background, x, y):
-    """The colour of dot (x, y) of the area with the picture at `place`."""
+def shown_kind(columns, rows):
+    """The kind of text cell the program picks by itself for a pane of `columns` x `rows`: the
+    first that fits; None when none does."""
+    for kind, (smallest_columns, smallest_rows) in SMALLEST_PANES.items():
+        if columns >= smallest_columns and rows >= smallest_rows:
+            return kind
+    return None
+
+
+def expected_dot(place, dots, white, colour, x, y):
+    """The colour of dot (x, y) of the area with the picture at `place`: `white` for `dots`,
+    `colour` elsewhere; None when there is no picture."""
     left, top, n = place
     if n == 0:
         return None
     pixel = ((x - left) // n, (y - top) // n)
-    return WHITE if x >= left and y >= top and pixel in dots else PALETTE[background]
+    return white if x >= left and y >= top and pixel in dots else colour
 
 
 def describe(colour):
     return f"{colour:06X}" if isinstance(colour, int) else repr(colour)
 
 
-def pane_differences(terminal, dots, background):
+def pane_differences(terminal, dots, background, kind=None, shown=lambda colour: colour):
     """How the pane differs from the picture of white `dots` on the colour number `background`
-    in its border (nothing, when the pane is too small for the picture)."""
-    width, height = terminal.width, 2 * terminal.height
-    shown = pane_dots(terminal.screen_with_colours(), width)
-    if len(shown) != height or any(len(row) != width for row in shown):
+    in its border, in cells of `kind` (by default the kind the program picks for the pane's size;
+    nothing when none fits), each colour as `shown` turns it."""
+    kind = kind or shown_kind(terminal.width, terminal.height)
+    read_as = kind or "half-blocks"
+    columns, rows = CELL_SHAPES[read_as]
+    width, height = columns * terminal.width, rows * terminal.height
+    pane = pane_dots(terminal.screen_with_colours(), terminal.width, read_as)
+    if len(pane) != height or any(len(row) != width for row in pane):
         return [f"the pane's cells are not {terminal.width}x{terminal.height}"]
-    place = picture_place(width, height)
+    border = (1, 1) if read_as == "half-blocks" else (columns, rows)
+    place = picture_place(width, height, border) if kind else (0, 0, 0)
+    white, colour = shown(WHITE), shown(PALETTE[background])
     return first_few(
-        f"dot ({x},{y}) is {describe(colour)}, not {describe(expected)}"
-        for y, row in enumerate(shown)
-        for x, colour in enumerate(row)
-        if colour != (expected := expected_dot(place, dots, background, x, y))
+        f"dot ({x},{y}) is {describe(found)}, not {describe(expected)}"
+        for y, row in enumerate(pane)
+        for x, found in enumerate(row)
+        if found != (expected := expected_dot(place, dots, white, colour, x, y))
     )
 
 
@@ -155,26 +240,33 @@ PANE_STEPS = [
 # Pane sizes in turn, the keys typed before each.
 RESIZES = [
     ("twice as large: each pixel 2 x 2 dots", (650, 205), "ddwd5"),
-    ("one column too narrow: nothing", (321, 101), ""),
-    ("just large enough: a border of one dot", (322, 101), "s"),
-    ("far too small: nothing", (200, 80), ""),
+    ("one column too narrow for half blocks: sextants", (321, 101), "w"),
+    ("just large enough for half blocks: a border of one dot", (322, 101), "s"),
+    ("too short for sextants: braille", (200, 55), "d"),
+    ("too small for any text cells: nothing", (120, 40), ""),
     ("back to the first size", PANE, "a"),
 ]
 SIGNALS = [signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT]
 
 
-class HalfBlocksTest(unittest.TestCase):
-    def start(self, run):
+class PaneChecks:
+    """What the tests of text cells in a tmux pane check, for a unittest.TestCase."""
+
+    def start(self, run, kind=None, shown=lambda colour: colour):
+        """Lets the shell start the program; waits for the blank picture in cells of `kind` (by
+        default the kind the pane's size gets), each colour as `shown` turns it."""
         run.start()
         run.program_pid()
-        self.wait_for_picture(run.terminal, "", "the blank black picture at the start")
+        self.wait_for_picture(run.terminal, "", "the blank black picture at the start", kind, shown)
         self.assertTrue(run.terminal.is_on_alternate_screen(), "not on the alternate screen")
         self.assertFalse(run.terminal.is_cursor_shown(), "the cursor is shown over the picture")
 
-    def wait_for_picture(self, terminal, keys, what):
+    def wait_for_picture(self, terminal, keys, what, kind=None, shown=lambda colour: colour):
         """Waits until the pane shows the picture that typing `keys` leaves."""
         dots, background = draw(keys)
-        wait_for_no_differences(lambda: pane_differences(terminal, dots, background), what)
+        wait_for_no_differences(
+            lambda: pane_differences(terminal, dots, background, kind, shown), what
+        )
 
     def type_one_by_one(self, terminal, keys):
         for key in keys:
@@ -193,6 +285,35 @@ class HalfBlocksTest(unittest.TestCase):
         self.assertEqual(run.modes_after(), "same")
         self.assertEqual(run.processes_left(), [])
 
+    def assert_report_and_main_screen_given_back(self, run):
+        """Checks that the program ends with the report at once, waits for a key, and then leaves
+        the terminal as it was."""
+        started = time.monotonic()
+        run.wait_at_prompt()
+        elapsed = time.monotonic() - started
+        self.assertRegex(run.terminal.screen()[1], harness.REPORT_ROW)
+        self.assertLess(elapsed, QUICK_START, "the report came late")
+        run.terminal.press("k")
+        self.assertEqual(run.exit_status(), 0)
+        self.assertEqual(run.modes_after(), "same")
+        self.assertEqual(run.line_typed_after("next command"), b"next command")
+
+
+    def assert_shows_dots_or_the_report(self, run, kind):
+        """Starts the run and checks that keys draw in cells of `kind` and Q gives back the main
+        screen; for kind None, that the program ends with the report."""
+        if kind is None:
+            run.start()
+            self.assert_report_and_main_screen_given_back(run)
+            return
+        self.start(run, kind)
+        run.terminal.type_text("ds")
+        self.wait_for_picture(run.terminal, "ds", "two dots", kind)
+        run.terminal.type_text("q")
+        self.assert_main_screen_given_back(run)
+
+
+class HalfBlocksTest(PaneChecks, unittest.TestCase):
     def test_keys_typed_one_by_one_show_the_picture_of_all_keys_and_q_ends(self):
         with harness.TerminalRun(columns=PANE[0], rows=PANE[1]) as run:
             self.start(run)
@@ -420,27 +541,22 @@ class SixelTest(virtual_display.DisplayTestCase):
 
 # The report ------------------------------------------------------------------------------------
 
-# Terminals that answer at once but show no images and are too small for half blocks.
-SMALL_TERMINALS = [("80 x 24", 80, 24), ("321 x 101", 321, 101), ("322 x 100", 322, 100)]
+# Terminals that answer at once but show no images and are too small for any text cells.
+SMALL_TERMINALS = [
+    ("80 x 24", 80, 24),
+    ("one column too narrow for braille", 161, 101),
+    ("one row too short for braille", 321, 51),
+]
 # Much less than the second the program waits for answers that do not come.
 QUICK_START = 0.5
 
 
-class ReportTest(unittest.TestCase):
+class ReportTest(PaneChecks, unittest.TestCase):
     def test_a_terminal_too_small_for_the_picture_gets_the_report_at_once(self):
         for name, columns, rows in SMALL_TERMINALS:
             with self.subTest(name), harness.TerminalRun(columns=columns, rows=rows) as run:
-                started = time.monotonic()
                 run.start()
-                run.wait_at_prompt()
-                elapsed = time.monotonic() - started
-                screen = run.terminal.screen()
-                self.assertRegex(screen[1], harness.REPORT_ROW)
-                self.assertLess(elapsed, QUICK_START, "the report came late")
-                run.terminal.press("k")
-                self.assertEqual(run.exit_status(), 0)
-                self.assertEqual(run.modes_after(), "same")
-                self.assertEqual(run.line_typed_after("next command"), b"next command")
+                self.assert_report_and_main_screen_given_back(run)
 
 
 if __name__ == "__main__":

@@ -13,7 +13,8 @@ namespace host {
 void PrintTo(const Capabilities& capabilities, std::ostream* out) {
     *out << "{kitty_graphics " << capabilities.kitty_graphics << ", sixel " << capabilities.sixel
          << ", synchronized_output " << capabilities.synchronized_output << ", answered "
-         << capabilities.answered << ", kitty_keyboard " << capabilities.kitty_keyboard << "}";
+         << capabilities.answered << ", kitty_keyboard " << capabilities.kitty_keyboard
+         << ", direct_colour " << capabilities.direct_colour << "}";
 }
 
 }  // namespace host
@@ -79,6 +80,55 @@ TEST(ReplyParser, ReadsRecordedRepliesOfRealTerminals) {
           .answered = true,
           .kitty_keyboard = true}},
         {"a terminal that never answers", "", nothing},
+    };
+    expect_parses(cases);
+}
+
+TEST(ReplyParser, ReadsTheRepliesOfRealTerminalsToTheWholeQuery) {
+    const Case cases[] = {
+        // XTerm(379): the 24-bit background read back with colons, its name; no kitty replies.
+        {"xterm",
+         "\x1B[?2026;0$y\x1BP1$r0;48:2::1:2:3m\x1B\\\x1BP>|XTerm(379)\x1B\\"
+         "\x1B[?64;1;2;6;9;15;16;17;18;21;22;28c",
+         {.answered = true, .direct_colour = true}},
+        // tmux 3.3a reads nothing back but names itself.
+        {"tmux", "\x1BP>|tmux 3.3a\x1B\\\x1B[?1;2c", {.answered = true, .direct_colour = true}},
+        // GNU screen 4.9, which drops 24-bit colours, answers the device attributes alone.
+        {"GNU screen", "\x1B[?1;2c", {.answered = true}},
+    };
+    expect_parses(cases);
+}
+
+TEST(ReplyParser, TakesTheColourReadBackOnlyWithTheColourOfTheQuery) {
+    const Case cases[] = {
+        {"semicolons",
+         "\x1BP1$r48;2;1;2;3m\x1B\\\x1B[?1c",
+         {.answered = true, .direct_colour = true}},
+        {"colons without a colour space",
+         "\x1BP1$r48:2:1:2:3m\x1B\\\x1B[?1c",
+         {.answered = true, .direct_colour = true}},
+        {"after other attributes",
+         "\x1BP1$r0;1;48:2::1:2:3m\x1B\\\x1B[?1c",
+         {.answered = true, .direct_colour = true}},
+        {"turned into the nearest palette entry",
+         "\x1BP1$r0;48;5;16m\x1B\\\x1B[?1c",
+         {.answered = true}},
+        {"another colour", "\x1BP1$r48;2;1;2;4m\x1B\\\x1B[?1c", {.answered = true}},
+        {"a foreground", "\x1BP1$r38;2;1;2;3m\x1B\\\x1B[?1c", {.answered = true}},
+        {"the colour in a longer number", "\x1BP1$r148;2;1;2;3m\x1B\\\x1B[?1c", {.answered = true}},
+        {"an invalid request", "\x1BP0$r48;2;1;2;3m\x1B\\\x1B[?1c", {.answered = true}},
+        {"another setting", "\x1BP1$r48;2;1;2;3r\x1B\\\x1B[?1c", {.answered = true}},
+        {"an echo of the query", "\x1BP$qm\x1B\\\x1B[?1c", {.answered = true}},
+        {"too long to keep",
+         "\x1BP1$r" + std::string(100, '0') + ";48;2;1;2;3m\x1B\\\x1B[?1c",
+         {.answered = true}},
+        {"a name that only starts like tmux",
+         "\x1BP>|tmuxlike 1\x1B\\\x1B[?1c",
+         {.answered = true}},
+        {"tmux's name in another reply", "\x1BP1$rtmux 3.3a\x1B\\\x1B[?1c", {.answered = true}},
+        {"the read-back without the device attributes",
+         "\x1BP1$r48;2;1;2;3m\x1B\\",
+         {.direct_colour = true}},
     };
     expect_parses(cases);
 }

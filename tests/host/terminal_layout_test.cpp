@@ -34,6 +34,30 @@ TEST(FitPicture, ChoosesTheFactorsAndCentresThePicture) {
     }
 }
 
+TEST(FitPicture, KeepsABorderOfAtLeastTheGivenDots) {
+    struct Case {
+        const char* name;
+        Size space;
+        Size border;
+        std::optional<Layout> layout;
+    };
+    const Case cases[] = {
+        {"a sextant cell all round", {324, 207}, {2, 3}, Layout{1, 1, 2, 3, 2, 4}},
+        {"a dot too narrow for a sextant cell each side", {323, 207}, {2, 3}, std::nullopt},
+        {"a dot too short for a sextant cell above and below", {324, 205}, {2, 3}, std::nullopt},
+        {"a braille cell all round", {324, 208}, {2, 4}, Layout{1, 1, 2, 4, 2, 4}},
+        {"a border wider than a scaled pixel keeps the factor down",
+         {660, 420},
+         {2, 12},
+         Layout{1, 1, 170, 110, 170, 110}},
+        {"a scaled pixel wider than the border", {660, 440}, {2, 4}, Layout{2, 2, 10, 20, 10, 20}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(host::fit_picture(row.space, row.border), row.layout);
+    }
+}
+
 bool fits(Size space, int x_factor, int y_factor) {
     return (320 + 2) * x_factor <= space.width && (200 + 2) * y_factor <= space.height;
 }

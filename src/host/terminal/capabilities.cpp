@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace host {
 namespace {
@@ -26,6 +27,17 @@ constexpr std::uint16_t mode_reset = 2;
 constexpr std::uint8_t keyboard_flags_final = 'u';
 // The message of a kitty graphics reply that the query succeeded.
 constexpr std::string_view kitty_success = "OK";
+// The introducers of the string commands read here: ESC _ (kitty graphics replies) and ESC P
+// (device control strings: the DECRQSS and XTVERSION replies).
+constexpr std::uint8_t application_command_introducer = '_';
+constexpr std::uint8_t device_control_introducer = 'P';
+// A valid DECRQSS reply, 1 $ r setting, and the setting's end for SGR.
+constexpr std::string_view setting_report = "1$r";
+constexpr std::string_view sgr_final = "m";
+// The XTVERSION reply, > | name and version, and the names of terminals that keep 24-bit colours
+// and read none back: tmux keeps them in its cells and converts them for the terminal it is in.
+constexpr std::string_view version_report = ">|";
+constexpr std::array<std::string_view, 1> direct_colour_terminals = {"tmux "};
 
 // Control sequence bytes: parameters 30h to 3Fh, intermediates 20h to 2Fh, a final 40h to 7Eh.
 constexpr bool is_digit(std::uint8_t byte) {
@@ -118,6 +130,42 @@ bool has_sixel_attribute(std::span<const std::uint16_t> parameters) {
     return std::ranges::find(attributes, sixel_attribute) != attributes.end();
 }
 
+// The SGR parameters read back, separated by ; or by : within one, as numbers; empty ones (the
+// colour space of 48:2::r:g:b) left out.
+std::vector<std::uint32_t> sgr_numbers(std::string_view parameters) {
+    std::vector<std::uint32_t> numbers;
+    while (!parameters.empty()) {
+        const std::size_t end = std::min(parameters.find_first_of(";:"), parameters.size());
+        if (const std::optional<std::uint32_t> number = parse_number(parameters.substr(0, end))) {
+            numbers.push_back(*number);
+        }
+        parameters.remove_prefix(std::min(parameters.size(), end + 1));
+    }
+    return numbers;
+}
+
+// Whether a DECRQSS reply is the SGR of the query with its 24-bit background in it, in either
+// form: 48;2;1;2;3 or 48:2::1:2:3.
+bool is_direct_colour_read_back(std::string_view text) {
+    if (!text.starts_with(setting_report) || !text.ends_with(sgr_final)) {
+        return false;
+    }
+    text.remove_prefix(setting_report.size());
+    text.remove_suffix(sgr_final.size());
+    constexpr std::array<std::uint32_t, 5> set_background = {48, 2, 1, 2, 3};
+    const std::vector<std::uint32_t> numbers = sgr_numbers(text);
+    return !std::ranges::search(numbers, set_background).empty();
+}
+
+bool is_direct_colour_terminal_name(std::string_view text) {
+    if (!text.starts_with(version_report)) {
+        return false;
+    }
+    text.remove_prefix(version_report.size());
+    return std::ranges::any_of(direct_colour_terminals,
+                               [&](std::string_view name) { return text.starts_with(name); });
+}
+
 }  // namespace
 
 void ReplyParser::feed(std::span<const std::uint8_t> bytes) {
@@ -135,10 +183,10 @@ void ReplyParser::feed_byte(std::uint8_t byte) {
             return feed_escape(byte);
         case Stage::control_sequence:
             return feed_control_sequence(byte);
-        case Stage::application_command:
-            return feed_application_command(byte);
-        case Stage::application_command_escape:
-            return feed_application_command_escape(byte);
+        case Stage::string_command:
+            return feed_string_command(byte);
+        case Stage::string_command_escape:
+            return feed_string_command_escape(byte);
         case Stage::ground:
             break;
     }
@@ -155,9 +203,9 @@ void ReplyParser::feed_escape(std::uint8_t byte) {
     if (byte == '[') {
         stage_ = Stage::control_sequence;
         sequence_ = {};
-    } else if (byte == '_') {
-        stage_ = Stage::application_command;
-        command_ = {};
+    } else if (byte == application_command_introducer || byte == device_control_introducer) {
+        stage_ = Stage::string_command;
+        command_ = {.introducer = byte};
     } else if (byte != escape) {
         stage_ = Stage::ground;
     }
@@ -175,17 +223,17 @@ void ReplyParser::feed_control_sequence(std::uint8_t byte) {
     }
 }
 
-void ReplyParser::feed_application_command(std::uint8_t byte) {
+void ReplyParser::feed_string_command(std::uint8_t byte) {
     if (byte == escape) {
-        stage_ = Stage::application_command_escape;
+        stage_ = Stage::string_command_escape;
     } else {
         command_.add(byte);
     }
 }
 
-void ReplyParser::feed_application_command_escape(std::uint8_t byte) {
+void ReplyParser::feed_string_command_escape(std::uint8_t byte) {
     if (byte == '\\') {
-        end_application_command();
+        end_string_command();
         return;
     }
     // The ESC ends the command unfinished and starts what follows.
@@ -213,10 +261,17 @@ void ReplyParser::end_control_sequence(std::uint8_t final_byte) {
     }
 }
 
-void ReplyParser::end_application_command() {
+void ReplyParser::end_string_command() {
     stage_ = Stage::ground;
-    if (!command_.is_overlong && is_kitty_query_success(command_.view())) {
-        capabilities_.kitty_graphics = true;
+    if (command_.is_overlong) {
+        return;
+    }
+    const std::string_view text = command_.view();
+    if (command_.introducer == application_command_introducer) {
+        capabilities_.kitty_graphics |= is_kitty_query_success(text);
+    } else {
+        capabilities_.direct_colour |=
+            is_direct_colour_read_back(text) || is_direct_colour_terminal_name(text);
     }
 }
 
@@ -247,7 +302,7 @@ std::span<const std::uint16_t> ReplyParser::ControlSequence::parameter_values() 
     return std::span(parameters).first(std::min(parameter_count, max_parameters));
 }
 
-void ReplyParser::ApplicationCommand::add(std::uint8_t byte) {
+void ReplyParser::StringCommand::add(std::uint8_t byte) {
     if (size == capacity) {
         is_overlong = true;
         return;

@@ -17,18 +17,24 @@ struct Capabilities {
     bool answered = false;
     // The terminal reported its kitty keyboard protocol flags, so it takes `kitty_keyboard_push`.
     bool kitty_keyboard = false;
+    // The terminal takes 24-bit colours: it read back one that was set, or it named itself as one
+    // known to keep them.
+    bool direct_colour = false;
 
     friend bool operator==(const Capabilities&, const Capabilities&) = default;
 };
 
 // The queries written at start, in one write: a kitty graphics query of a one-pixel image (a=q
 // checks it without storing it), a report of the synchronised output mode (DECRQM 2026), the
-// kitty keyboard protocol's flags, and last the primary device attributes (DA1), which every
-// terminal answers, and answers after the rest.
+// kitty keyboard protocol's flags, a 24-bit background colour set, read back (DECRQSS of SGR)
+// and reset, the terminal's name and version (XTVERSION), and last the primary device attributes
+// (DA1), which every terminal answers, and answers after the rest.
 inline constexpr std::string_view capability_query =
     "\x1B_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1B\\"
     "\x1B[?2026$p"
     "\x1B[?u"
+    "\x1B[48;2;1;2;3m\x1BP$qm\x1B\\\x1B[0m"
+    "\x1B[>q"
     "\x1B[c";
 
 // Pushes the kitty keyboard mode "disambiguate escape codes" (flag 1): Esc, Alt+key and Ctrl+key
@@ -53,10 +59,10 @@ class ReplyParser {
   private:
     enum class Stage : std::uint8_t {
         ground,
-        escape,                      // after ESC
-        control_sequence,            // after ESC [
-        application_command,         // after ESC _, until ESC \ ends it
-        application_command_escape,  // after ESC within the application command
+        escape,                 // after ESC
+        control_sequence,       // after ESC [
+        string_command,         // after ESC _ or ESC P, until ESC \ ends it
+        string_command_escape,  // after ESC within the string command
     };
 
     // A control sequence read so far: ESC [ ? 2026 ; 2 $ y has the private marker ?, the
@@ -76,10 +82,12 @@ class ReplyParser {
         std::span<const std::uint16_t> parameter_values() const;
     };
 
-    // The text of an application command, ESC _ text ESC \, up to the length of a reply of ours.
-    struct ApplicationCommand {
+    // The text of an application command, ESC _ text ESC \, or of a device control string,
+    // ESC P text ESC \, up to the length of a reply of ours.
+    struct StringCommand {
         static constexpr std::size_t capacity = 64;
 
+        std::uint8_t introducer = 0;  // _ or P
         std::array<char, capacity> text{};
         std::size_t size = 0;
         bool is_overlong = false;
@@ -92,14 +100,14 @@ class ReplyParser {
     void feed_ground(std::uint8_t byte);
     void feed_escape(std::uint8_t byte);
     void feed_control_sequence(std::uint8_t byte);
-    void feed_application_command(std::uint8_t byte);
-    void feed_application_command_escape(std::uint8_t byte);
+    void feed_string_command(std::uint8_t byte);
+    void feed_string_command_escape(std::uint8_t byte);
     void end_control_sequence(std::uint8_t final_byte);
-    void end_application_command();
+    void end_string_command();
 
     Stage stage_ = Stage::ground;
     ControlSequence sequence_;
-    ApplicationCommand command_;
+    StringCommand command_;
     Capabilities capabilities_;
 };
 

@@ -1,43 +1,51 @@
 #include "host/terminal/frame.hpp"
 
-#include <array>
-
-#include "host/terminal/half_blocks.hpp"
 #include "host/terminal/kitty_graphics.hpp"
 #include "host/terminal/sixel.hpp"
 
 namespace host {
 namespace {
 
-using Encoder = void (*)(const Picture&, const Layout&, std::string&);
-
-// The encoder of each encoding that draws a whole picture, in the order of `Encoding`.
-constexpr std::array<Encoder, 3> whole_picture_encoders = {
-    append_sixel,
-    append_kitty_image,
-    append_half_blocks,
-};
-
-void append_changes(Encoding encoding, const Frame* shown, const Frame& next, std::string& out) {
-    if (encoding == Encoding::half_blocks && shown && shown->layout == next.layout) {
-        append_half_block_changes(shown->picture, next.picture, next.layout, out);
+void append_changes(const FrameFormat& format, const Frame* shown, const Frame& next,
+                    std::string& out) {
+    if (const std::optional<CellKind> kind = cell_kind_of(format.encoding)) {
+        const bool has_same_layout = shown && shown->layout == next.layout;
+        append_text_cells(*kind, format.depth, has_same_layout ? &shown->picture : nullptr,
+                          next.picture, next.layout, out);
+    } else if (format.encoding == Encoding::sixel) {
+        append_sixel(next.picture, next.layout, out);
     } else {
-        whole_picture_encoders[static_cast<std::size_t>(encoding)](next.picture, next.layout, out);
+        append_kitty_image(next.picture, next.layout, out);
     }
 }
 
 }  // namespace
 
-void append_frame(Encoding encoding, const Frame* shown, const Frame& next, Sync sync,
+std::optional<CellKind> cell_kind_of(Encoding encoding) {
+    switch (encoding) {
+        case Encoding::half_blocks:
+            return CellKind::half_blocks;
+        case Encoding::sextants:
+            return CellKind::sextants;
+        case Encoding::braille:
+            return CellKind::braille;
+        case Encoding::sixel:
+        case Encoding::kitty_graphics:
+            break;
+    }
+    return std::nullopt;
+}
+
+void append_frame(const FrameFormat& format, const Frame* shown, const Frame& next,
                   std::string& out) {
     if (shown && *shown == next) {
         return;
     }
-    if (sync == Sync::on) {
+    if (format.sync == Sync::on) {
         out += "\x1B[?2026h";
     }
-    append_changes(encoding, shown, next, out);
-    if (sync == Sync::on) {
+    append_changes(format, shown, next, out);
+    if (format.sync == Sync::on) {
         out += "\x1B[?2026l";
     }
 }

@@ -1,18 +1,30 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "host/terminal/layout.hpp"
 #include "host/terminal/picture.hpp"
+#include "host/terminal/text_cells.hpp"
 
 namespace host {
 
-// The ways a terminal can show the picture.
-enum class Encoding : std::uint8_t { sixel, kitty_graphics, half_blocks };
+// The ways a terminal can show the picture: as an image, or with text cells.
+enum class Encoding : std::uint8_t { sixel, kitty_graphics, half_blocks, sextants, braille };
+
+// The kind of text cell of `encoding`; none for an image.
+std::optional<CellKind> cell_kind_of(Encoding encoding);
 
 // Whether a frame is wrapped in synchronised output, so that the terminal shows it whole.
 enum class Sync : bool { off, on };
+
+// How frames are written to a terminal.
+struct FrameFormat {
+    Encoding encoding;
+    ColourDepth depth;
+    Sync sync;
+};
 
 // A picture in the layout it takes on the terminal.
 struct Frame {
@@ -22,9 +34,9 @@ struct Frame {
 };
 
 // Appends the bytes that turn what the terminal shows, `shown` (null when not known), into
-// `next`: nothing when the two are the same; with half blocks in the same layout only the
-// cells that changed; otherwise the whole of `next`.
-void append_frame(Encoding encoding, const Frame* shown, const Frame& next, Sync sync,
+// `next`: nothing when the two are the same; with text cells in the same layout only the cells
+// that changed; otherwise the whole of `next`.
+void append_frame(const FrameFormat& format, const Frame* shown, const Frame& next,
                   std::string& out);
 
 }  // namespace host

@@ -7,17 +7,19 @@
 namespace host {
 namespace {
 
-// The picture with the narrowest border it may have: one scaled pixel on every side.
-constexpr int framed_width = pc::surface_width + 2;
-constexpr int framed_height = pc::surface_height + 2;
-
 // The smallest factors that give each pixel the 4:3 monitor's shape, 1.2 times as tall as wide.
 constexpr int monitor_x_factor = 5;
 constexpr int monitor_y_factor = 6;
 
-// The largest whole number `n` for which factors `n * x_step` by `n * y_step` fit `space`.
-int largest_multiple(Size space, int x_step, int y_step) {
-    return std::min(space.width / (framed_width * x_step), space.height / (framed_height * y_step));
+// The largest whole number `n` for which the picture in pixels of `n * x_step` by `n * y_step`
+// dots, with a border as wide as one of them and at least `border`, fits `space`.
+int largest_multiple(Size space, Size border, int x_step, int y_step) {
+    const auto largest = [](int room, int minimum_border, int picture, int step) {
+        return std::min(room / ((picture + 2) * step),
+                        (room - 2 * minimum_border) / (picture * step));
+    };
+    return std::min(largest(space.width, border.width, pc::surface_width, x_step),
+                    largest(space.height, border.height, pc::surface_height, y_step));
 }
 
 Layout centred(Size space, int x_factor, int y_factor) {
@@ -41,11 +43,11 @@ int Layout::height() const {
     return top + pc::surface_height * y_factor + bottom;
 }
 
-std::optional<Layout> fit_picture(Size space) {
-    if (const int n = largest_multiple(space, monitor_x_factor, monitor_y_factor); n > 0) {
+std::optional<Layout> fit_picture(Size space, Size border) {
+    if (const int n = largest_multiple(space, border, monitor_x_factor, monitor_y_factor); n > 0) {
         return centred(space, n * monitor_x_factor, n * monitor_y_factor);
     }
-    if (const int n = largest_multiple(space, 1, 1); n > 0) {
+    if (const int n = largest_multiple(space, border, 1, 1); n > 0) {
         return centred(space, n, n);
     }
     return std::nullopt;

@@ -4,7 +4,7 @@
 
 namespace host {
 
-// An area of the terminal in dots: pixels for an image, half cells for half blocks.
+// An area of the terminal in dots: pixels for an image, the dots of text cells for them.
 struct Size {
     int width;
     int height;
@@ -26,10 +26,10 @@ struct Layout {
     friend bool operator==(const Layout&, const Layout&) = default;
 };
 
-// The layout that fills `space` with the picture as large as it fits, centred, with a border
-// at least one scaled pixel wide on every side: in the 4:3 shape of its monitor (each pixel
-// 1.2 times as tall as wide) where whole-number factors allow it, otherwise with square pixels.
-// None when the picture does not fit even unscaled.
-std::optional<Layout> fit_picture(Size space);
+// The layout that fills `space` with the picture as large as it fits, centred, with a border on
+// every side at least one scaled pixel and at least `border` dots wide: in the 4:3 shape of its
+// monitor (each pixel 1.2 times as tall as wide) where whole-number factors allow it, otherwise
+// with square pixels. None when the picture does not fit even unscaled.
+std::optional<Layout> fit_picture(Size space, Size border = {1, 1});
 
 }  // namespace host

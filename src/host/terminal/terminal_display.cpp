@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "host/terminal/kitty_graphics.hpp"
+#include "host/terminal/terminfo.hpp"
 
 namespace host {
 namespace {
@@ -74,37 +75,110 @@ Capabilities ask_capabilities(Terminal& terminal) {
     return parser.capabilities();
 }
 
+// Every encoding, in the order they are tried when the user chose none.
+constexpr std::array every_encoding = {Encoding::kitty_graphics, Encoding::sixel,
+                                       Encoding::half_blocks, Encoding::sextants,
+                                       Encoding::braille};
+
+template <Encoding encoding>
+constexpr std::array<Encoding, 1> only = {encoding};
+
 bool has_pixel_size(const TerminalSize& size) {
     return size.width_pixels > 0 && size.height_pixels > 0 && size.rows > 0;
 }
 
+bool can_show(Encoding encoding, const Capabilities& capabilities, bool is_inside_tmux,
+              const TerminalSize& size) {
+    const bool is_image = !cell_kind_of(encoding);
+    const bool is_answered = encoding == Encoding::kitty_graphics
+                                 ? capabilities.kitty_graphics && !is_inside_tmux
+                                 : encoding != Encoding::sixel || capabilities.sixel;
+    return is_answered && (!is_image || has_pixel_size(size)) && layout_for(encoding, size);
+}
+
+// The first text cells of `candidates` in which the picture fits.
+std::optional<Encoding> text_cells_for(std::span<const Encoding> candidates,
+                                       const TerminalSize& size) {
+    for (const Encoding encoding : candidates) {
+        if (cell_kind_of(encoding) && layout_for(encoding, size)) {
+            return encoding;
+        }
+    }
+    return std::nullopt;
+}
+
+ColourDepth colour_depth_of(const Terminal& terminal, const Capabilities& capabilities) {
+    const char* colorterm = std::getenv("COLORTERM");
+    const ColourEnvironment environment{
+        .colorterm = colorterm ? colorterm : "",
+        .is_inside_gnu_screen = std::getenv("STY") != nullptr,
+        .terminfo_has_direct_colour = terminfo_has_direct_colour(terminal.fd())};
+    return colour_depth_for(environment, capabilities);
+}
+
 }  // namespace
 
-std::optional<Encoding> encoding_for(const Capabilities& capabilities, bool is_inside_tmux,
+std::span<const Encoding> encodings_for(DisplayKind kind) {
+    switch (kind) {
+        case DisplayKind::automatic:
+            return every_encoding;
+        case DisplayKind::kitty:
+            return only<Encoding::kitty_graphics>;
+        case DisplayKind::sixel:
+            return only<Encoding::sixel>;
+        case DisplayKind::half_blocks:
+            return only<Encoding::half_blocks>;
+        case DisplayKind::sextants:
+            return only<Encoding::sextants>;
+        case DisplayKind::braille:
+            return only<Encoding::braille>;
+        case DisplayKind::window:
+        case DisplayKind::none:
+            break;
+    }
+    return {};
+}
+
+std::optional<Encoding> encoding_for(std::span<const Encoding> candidates,
+                                     const Capabilities& capabilities, bool is_inside_tmux,
                                      const TerminalSize& size) {
-    const bool can_show_image = has_pixel_size(size);
-    if (capabilities.kitty_graphics && !is_inside_tmux && can_show_image &&
-        fit_picture(space_for(Encoding::kitty_graphics, size))) {
-        return Encoding::kitty_graphics;
-    }
-    if (capabilities.sixel && can_show_image && fit_picture(space_for(Encoding::sixel, size))) {
-        return Encoding::sixel;
-    }
-    if (fit_picture(space_for(Encoding::half_blocks, size))) {
-        return Encoding::half_blocks;
+    for (const Encoding encoding : candidates) {
+        if (can_show(encoding, capabilities, is_inside_tmux, size)) {
+            return encoding;
+        }
     }
     return std::nullopt;
 }
 
 Size space_for(Encoding encoding, const TerminalSize& size) {
-    if (encoding == Encoding::half_blocks) {
-        return {size.columns, 2 * size.rows};
+    if (const std::optional<CellKind> kind = cell_kind_of(encoding)) {
+        const Size cell = cell_size(*kind);
+        return {cell.width * size.columns, cell.height * size.rows};
     }
     // Some terminals count their inner border into their size in pixels: the text area is the
     // cells times a cell's size.
     const int cell_width = size.columns > 0 ? size.width_pixels / size.columns : 0;
     const int cell_height = size.rows > 0 ? size.height_pixels / size.rows : 0;
     return {cell_width * size.columns, cell_height * (size.rows - 1)};
+}
+
+std::optional<Layout> layout_for(Encoding encoding, const TerminalSize& size) {
+    const std::optional<CellKind> kind = cell_kind_of(encoding);
+    // Half blocks keep the narrowest border of one dot, so that a terminal of 322x101 cells
+    // shows them; a denser cell is a whole cell of border around the picture.
+    const Size border = kind && *kind != CellKind::half_blocks ? cell_size(*kind) : Size{1, 1};
+    return fit_picture(space_for(encoding, size), border);
+}
+
+ColourDepth colour_depth_for(const ColourEnvironment& environment,
+                             const Capabilities& capabilities) {
+    const bool says_direct_colour =
+        (environment.colorterm == "truecolor" || environment.colorterm == "24bit") &&
+        !environment.is_inside_gnu_screen;
+    return says_direct_colour || environment.terminfo_has_direct_colour ||
+                   capabilities.direct_colour
+               ? ColourDepth::direct
+               : ColourDepth::palette_256;
 }
 
 TerminalSize size_of(const Terminal& terminal) {
@@ -115,27 +189,27 @@ TerminalSize size_of(const Terminal& terminal) {
     return {window.ws_col, window.ws_row, window.ws_xpixel, window.ws_ypixel};
 }
 
-std::unique_ptr<TerminalDisplay> TerminalDisplay::open(Terminal& terminal) {
-    if (!terminal.is_present()) {
+std::unique_ptr<TerminalDisplay> TerminalDisplay::open(Terminal& terminal, DisplayKind kind) {
+    const std::span<const Encoding> candidates = encodings_for(kind);
+    if (!terminal.is_present() || candidates.empty()) {
         return nullptr;
     }
     // The Linux console knows none of the queries and would print parts of them.
     const Capabilities capabilities =
         is_linux_console() ? Capabilities{} : ask_capabilities(terminal);
     const std::optional<Encoding> encoding =
-        encoding_for(capabilities, is_inside_tmux(), size_of(terminal));
+        encoding_for(candidates, capabilities, is_inside_tmux(), size_of(terminal));
     if (!encoding) {
         return nullptr;
     }
-    return std::make_unique<TerminalDisplay>(terminal, *encoding, capabilities);
+    const FrameFormat format{*encoding, colour_depth_of(terminal, capabilities),
+                             capabilities.synchronized_output ? Sync::on : Sync::off};
+    return std::make_unique<TerminalDisplay>(terminal, candidates, format, capabilities);
 }
 
-TerminalDisplay::TerminalDisplay(Terminal& terminal, Encoding encoding,
-                                 const Capabilities& capabilities)
-    : terminal_(terminal),
-      encoding_(encoding),
-      sync_(capabilities.synchronized_output ? Sync::on : Sync::off),
-      pacer_(refresh_interval) {
+TerminalDisplay::TerminalDisplay(Terminal& terminal, std::span<const Encoding> candidates,
+                                 const FrameFormat& format, const Capabilities& capabilities)
+    : terminal_(terminal), candidates_(candidates), format_(format), pacer_(refresh_interval) {
     watch_resizes();
     std::string reset;
     if (capabilities.kitty_keyboard) {
@@ -143,7 +217,7 @@ TerminalDisplay::TerminalDisplay(Terminal& terminal, Encoding encoding,
         terminal_.write(kitty_keyboard_push);
         reset += kitty_keyboard_pop;
     }
-    if (encoding_ == Encoding::kitty_graphics) {
+    if (format_.encoding == Encoding::kitty_graphics) {
         append_kitty_deletion(reset);
     }
     reset += leave_alternate_screen;
@@ -176,10 +250,10 @@ int TerminalDisplay::present_if_due(const pc::VideoAdapter& video) {
     }
     if (layout_) {
         const Frame next{picture_of(video), *layout_};
-        if (encoding_ != Encoding::half_blocks) {
+        if (!cell_kind_of(format_.encoding)) {
             bytes_ += cursor_home;
         }
-        append_frame(encoding_, shown_ ? &*shown_ : nullptr, next, sync_, bytes_);
+        append_frame(format_, shown_ ? &*shown_ : nullptr, next, bytes_);
         shown_ = next;
     }
     terminal_.write(bytes_);
@@ -195,11 +269,16 @@ void TerminalDisplay::enter_graphics_screen() {
     }
 }
 
-// A resized terminal is cleared and gets the whole picture again, in the layout of its new size;
-// one too small for the picture shows nothing until it grows.
+// A resized terminal is cleared and gets the whole picture again, in the layout of its new size
+// and with text cells in the kind that fits it best; one too small for the picture shows nothing
+// until it grows.
 void TerminalDisplay::fit_to_terminal() {
     bytes_ += clear_screen;
-    layout_ = fit_picture(space_for(encoding_, size_of(terminal_)));
+    const TerminalSize size = size_of(terminal_);
+    if (cell_kind_of(format_.encoding)) {
+        format_.encoding = text_cells_for(candidates_, size).value_or(format_.encoding);
+    }
+    layout_ = layout_for(format_.encoding, size);
     shown_.reset();
     is_resized_ = false;
 }

@@ -2,10 +2,13 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "host/console/display.hpp"
 #include "host/console/terminal.hpp"
+#include "host/options/display_kind.hpp"
 #include "host/picture/frame_pacer.hpp"
 #include "host/terminal/capabilities.hpp"
 #include "host/terminal/frame.hpp"
@@ -20,28 +23,58 @@ struct TerminalSize {
     int height_pixels = 0;
 };
 
-// The way to show the picture on a terminal, in this order: kitty graphics (answered, and not
-// inside tmux, which passes the protocol on to no one), sixel, or half blocks when the picture
-// and its border fit the terminal's cells. Images need the terminal's size in pixels. None when
-// it can show none of these.
-std::optional<Encoding> encoding_for(const Capabilities& capabilities, bool is_inside_tmux,
+// The encodings that `kind` lets a terminal use, in the order they are tried: kitty graphics,
+// sixel, then text cells from the largest to the densest for `automatic`; none for a window or
+// no display.
+std::span<const Encoding> encodings_for(DisplayKind kind);
+
+// The first of `candidates` that the terminal can show: kitty graphics where it answered (and not
+// inside tmux, which passes the protocol on to no one), sixel where it said so, an image only
+// where it gives its size in pixels; and each only where the picture and its border fit. None
+// when it can show none of them.
+std::optional<Encoding> encoding_for(std::span<const Encoding> candidates,
+                                     const Capabilities& capabilities, bool is_inside_tmux,
                                      const TerminalSize& size);
 
 // The space a picture may fill on the terminal, in the dots of `encoding`: pixels for an image
-// (but its last row of cells, so that an image never makes the terminal scroll), half cells for
-// half blocks.
+// (but its last row of cells, so that an image never makes the terminal scroll), the dots of all
+// cells for text cells.
 Size space_for(Encoding encoding, const TerminalSize& size);
+
+// Where the picture sits in that space: in a border of at least a pixel for an image, of at least
+// a column and half a row for half blocks, and of at least a cell for denser text cells. None
+// when it does not fit.
+std::optional<Layout> layout_for(Encoding encoding, const TerminalSize& size);
+
+// What the environment says of a terminal's colours.
+struct ColourEnvironment {
+    std::string_view colorterm = {};  // the variable COLORTERM
+    // The variable STY is set: GNU screen, which passes on the COLORTERM of the terminal it runs
+    // in but drops 24-bit colours.
+    bool is_inside_gnu_screen = false;
+    bool terminfo_has_direct_colour = false;
+};
+
+// How a terminal takes colours: 24-bit colours where COLORTERM is "truecolor" or "24bit" (not
+// inside GNU screen), where its terminfo says so, or where its replies did; elsewhere the
+// 256-colour palette.
+ColourDepth colour_depth_for(const ColourEnvironment& environment,
+                             const Capabilities& capabilities);
 
 // The display drawn inside the controlling terminal when no window system is there. While the
 // adapter is in the graphics mode it shows the picture on the terminal's alternate screen with
 // the cursor hidden; every end gives the terminal its main screen back as the start left it.
 class TerminalDisplay : public Display {
   public:
-    // The display, when the controlling terminal says it can show the picture; asking takes one
-    // write of queries and at most a second for the answers. None otherwise.
-    static std::unique_ptr<TerminalDisplay> open(Terminal& terminal);
+    // The display, when the controlling terminal says it can show the picture in one of the
+    // encodings `kind` allows; asking takes one write of queries and at most a second for the
+    // answers. None otherwise, and none without asking when `kind` allows no encoding.
+    static std::unique_ptr<TerminalDisplay> open(Terminal& terminal, DisplayKind kind);
 
-    TerminalDisplay(Terminal& terminal, Encoding encoding, const Capabilities& capabilities);
+    // A resize picks the text cells again from those of `candidates` when `format` has text
+    // cells; an image stays.
+    TerminalDisplay(Terminal& terminal, std::span<const Encoding> candidates,
+                    const FrameFormat& format, const Capabilities& capabilities);
     TerminalDisplay(const TerminalDisplay&) = delete;
     TerminalDisplay& operator=(const TerminalDisplay&) = delete;
 
@@ -58,8 +91,8 @@ class TerminalDisplay : public Display {
     void fit_to_terminal();
 
     Terminal& terminal_;
-    Encoding encoding_;
-    Sync sync_;
+    std::span<const Encoding> candidates_;
+    FrameFormat format_;
     FramePacer pacer_;
     bool is_on_graphics_screen_ = false;
     bool is_resized_ = true;

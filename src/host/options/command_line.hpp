@@ -1,0 +1,24 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <variant>
+
+#include "host/options/display_kind.hpp"
+
+namespace host {
+
+// Text to print instead of running: the usage or the version on standard output with status 0,
+// or a mistake in the command line and the usage on standard error with status 2.
+struct Message {
+    std::string text;
+    int exit_status;
+};
+
+// What the command line `arguments` (without the program's name) and the value of the variable
+// PENTRAIL_DISPLAY (null when it is not set) ask for: a run with a display kind, or a message.
+// The option --display=KIND (or --display KIND) wins over the variable.
+std::variant<DisplayKind, Message> read_command_line(std::span<const char* const> arguments,
+                                                     const char* display_variable);
+
+}  // namespace host

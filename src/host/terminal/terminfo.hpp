@@ -1,0 +1,10 @@
+#pragma once
+
+namespace host {
+
+// Whether the terminfo entry of the terminal named by TERM says that it takes 24-bit colours:
+// the RGB capability (a flag, a number or a string) or tmux's Tc flag. The terminal's size is
+// read from `fd`.
+bool terminfo_has_direct_colour(int fd);
+
+}  // namespace host
