@@ -135,9 +135,14 @@ class VirtualDisplay:
     def windows(self, title, only_shown=False):
         """The ids of the windows titled exactly `title`; with `only_shown`, only mapped ones."""
         shown = ["--onlyvisible"] if only_shown else []
-        found = self._run(
-            ["xdotool", "search", *shown, "--name", f"^{re.escape(title)}$"], check=False
-        )
+        return self._search(*shown, "--name", f"^{re.escape(title)}$")
+
+    def windows_of_class(self, name):
+        """The ids of the windows of the X class `name`."""
+        return self._search("--class", name)
+
+    def _search(self, *criteria):
+        found = self._run(["xdotool", "search", *criteria], check=False)
         return [int(word) for word in found.split()]
 
     def title(self, window):
@@ -168,6 +173,9 @@ class VirtualDisplay:
         as real key presses and releases."""
         self.focus(window)
         self._run(["xdotool", "key", *keys])
+
+    def move_pointer(self, x, y):
+        self._run(["xdotool", "mousemove", str(x), str(y)])
 
     def move(self, window, x, y):
         self._run(["xdotool", "windowmove", str(window), str(x), str(y)])

@@ -10,6 +10,14 @@
 
 namespace host {
 
+// A width and a height: in pixels, or in the terminal in dots (an image's pixels, or the dots
+// of text cells).
+struct Size {
+    int width;
+    int height;
+    friend bool operator==(Size, Size) = default;
+};
+
 struct Rectangle {
     int x = 0;
     int y = 0;

@@ -2,14 +2,9 @@
 
 #include <optional>
 
-namespace host {
+#include "host/picture/painter.hpp"
 
-// An area of the terminal in dots: pixels for an image, the dots of text cells for them.
-struct Size {
-    int width;
-    int height;
-    friend bool operator==(Size, Size) = default;
-};
+namespace host {
 
 // Where the scaled picture sits in an area: each of its pixels `x_factor` dots wide and
 // `y_factor` dots tall, with borders of `left`, `top`, `right` and `bottom` dots around it.

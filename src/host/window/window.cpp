@@ -14,6 +14,7 @@
 
 #include "host/picture/picture_name.hpp"
 #include "host/save/saved_picture.hpp"
+#include "host/window/wayland_probe.hpp"
 #include "host/window/window_system.hpp"
 
 namespace host {
@@ -46,7 +47,7 @@ std::vector<const char*> reachable_drivers() {
     if (is_set("DISPLAY")) {
         drivers.push_back("x11");
     }
-    if (is_set("WAYLAND_DISPLAY") && is_set("XDG_RUNTIME_DIR")) {
+    if (is_set("WAYLAND_DISPLAY") && is_set("XDG_RUNTIME_DIR") && is_wayland_usable()) {
         drivers.push_back("wayland");
     }
     if (drivers.empty() && is_on_a_virtual_console()) {
@@ -128,21 +129,29 @@ std::unique_ptr<Window> Window::open() {
         SDL_Window* window = SDL_CreateWindow(
             title_text, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * framed_width,
             scale * framed_height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (window) {
+        std::unique_ptr<Presenter> presenter = window ? Presenter::for_window(window) : nullptr;
+        if (presenter) {
             std::atexit(SDL_Quit);
             end_quietly_when_the_window_system_goes_away();
-            return std::unique_ptr<Window>(new Window(window));
+            return std::unique_ptr<Window>(new Window(window, std::move(presenter)));
+        }
+        if (window) {
+            SDL_DestroyWindow(window);
         }
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     return nullptr;
 }
 
-Window::Window(SDL_Window* window)
-    : window_(window), event_fd_(window_system_fd(window)), pacer_(refresh_interval_of(window)) {}
+Window::Window(SDL_Window* window, std::unique_ptr<Presenter> presenter)
+    : window_(window),
+      presenter_(std::move(presenter)),
+      event_fd_(window_system_fd(window)),
+      pacer_(refresh_interval_of(window)),
+      repeats_when_looked_at_(std::string_view(SDL_GetCurrentVideoDriver()) == "wayland") {}
 
 Window::~Window() {
-    SDL_FreeSurface(canvas_surface_);
+    presenter_.reset();
     SDL_DestroyWindow(window_);
 }
 
@@ -157,6 +166,7 @@ void Window::take_events(KeystrokeQueue& keys) {
                 take_key_down(event.key, keys);
                 break;
             case SDL_KEYUP:
+                keys_held_.reset(event.key.keysym.scancode);
                 if (const auto keystroke = keyboard_.key_up(event.key.keysym.scancode)) {
                     keys.push(*keystroke);
                 }
@@ -172,6 +182,7 @@ void Window::take_events(KeystrokeQueue& keys) {
 }
 
 void Window::take_key_down(const SDL_KeyboardEvent& key, KeystrokeQueue& keys) {
+    keys_held_.set(key.keysym.scancode);
     if (WindowKeyboard::prints_the_screen(key.keysym.scancode, key.keysym.mod)) {
         save_requested_ = save_requested_ || !key.repeat;
         return;
@@ -247,28 +258,22 @@ int Window::restore_title_if_due() {
 }
 
 void Window::present(const pc::VideoAdapter& video) {
-    SDL_Surface* window_surface = SDL_GetWindowSurface(window_);
-    if (!window_surface) {
+    const std::optional<Size> size = presenter_->output_size();
+    if (!size) {
         return;
     }
-    const int width = window_surface->w;
-    const int height = window_surface->h;
-    if (!canvas_surface_ || canvas_surface_->w != width || canvas_surface_->h != height) {
-        SDL_FreeSurface(canvas_surface_);
-        canvas_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-        canvas_surface_ = SDL_CreateRGBSurfaceWithFormatFrom(canvas_.data(), width, height, 32,
-                                                             width * 4, SDL_PIXELFORMAT_RGB888);
+    const auto pixels =
+        static_cast<std::size_t>(size->width) * static_cast<std::size_t>(size->height);
+    if (canvas_.size() != pixels) {
+        canvas_.assign(pixels, 0);
     }
     const Rectangle painted =
         painter_.paint(video.surface(), frame_colours(video, PixelFormat::xrgb),
-                       {canvas_.data(), width, height, width});
-    const Rectangle sent = needs_present_ ? Rectangle{0, 0, width, height} : painted;
-    if (sent.is_empty() || !canvas_surface_) {
-        return;
+                       {canvas_.data(), size->width, size->height, size->width});
+    const Rectangle sent = needs_present_ ? Rectangle{0, 0, size->width, size->height} : painted;
+    if (!sent.is_empty()) {
+        presenter_->show(canvas_.data(), *size, sent);
     }
-    SDL_Rect area{sent.x, sent.y, sent.width, sent.height};
-    SDL_BlitSurface(canvas_surface_, &area, window_surface, &area);
-    SDL_UpdateWindowSurfaceRects(window_, &area, 1);
 }
 
 }  // namespace host

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <bitset>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "host/picture/frame_pacer.hpp"
 #include "host/picture/painter.hpp"
 #include "host/window/keystroke_map.hpp"
+#include "host/window/presenter.hpp"
 #include "pc/video_adapter.hpp"
 
 namespace host {
@@ -33,10 +35,13 @@ class Window : public Display {
     int present_if_due(const pc::VideoAdapter& video) override;
     // The window system's connection; some drivers offer none.
     int event_fd() const override { return event_fd_; }
-    bool needs_polling() const override { return event_fd_ < 0; }
+    // Also while a key is held where SDL makes its auto-repeat itself, when it is looked at.
+    bool needs_polling() const override {
+        return event_fd_ < 0 || (repeats_when_looked_at_ && keys_held_.any());
+    }
 
   private:
-    explicit Window(SDL_Window* window);
+    Window(SDL_Window* window, std::unique_ptr<Presenter> presenter);
     void take_key_down(const SDL_KeyboardEvent& key, KeystrokeQueue& keys);
     void take_text(const char* utf8, KeystrokeQueue& keys);
     void toggle_full_screen();
@@ -49,9 +54,9 @@ class Window : public Display {
     int restore_title_if_due();
 
     SDL_Window* window_;
-    // The window's picture as painted, in 0x00RRGGBB pixels, and the same as an SDL surface.
+    // The window's picture as painted, in 0x00RRGGBB pixels, and where it is shown.
     std::vector<std::uint32_t> canvas_;
-    SDL_Surface* canvas_surface_ = nullptr;
+    std::unique_ptr<Presenter> presenter_;
     Painter painter_;
     int event_fd_ = -1;
     FramePacer pacer_;
@@ -64,6 +69,9 @@ class Window : public Display {
     // When the title's message about the last save gives way to the plain title again.
     std::optional<FramePacer::Clock::time_point> message_until_;
     WindowKeyboard keyboard_;
+    // The keys held down now; SDL's Wayland driver makes their auto-repeat when it is looked at.
+    std::bitset<SDL_NUM_SCANCODES> keys_held_;
+    bool repeats_when_looked_at_ = false;
 };
 
 }  // namespace host

@@ -1,9 +1,11 @@
 // Kept apart because the X11 headers that SDL's window-manager info brings in define macros
 // (None, Bool, Status) that clash with ordinary code.
 #define SDL_VIDEO_DRIVER_X11
+#define SDL_VIDEO_DRIVER_WAYLAND
 #include "host/window/window_system.hpp"
 
 #include <SDL_syswm.h>
+#include <wayland-client.h>
 
 #include <cstdlib>
 
@@ -12,10 +14,17 @@ namespace host {
 int window_system_fd(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    if (!SDL_GetWindowWMInfo(window, &info)) {
         return -1;
     }
-    return ConnectionNumber(info.info.x11.display);
+    switch (info.subsystem) {
+        case SDL_SYSWM_X11:
+            return ConnectionNumber(info.info.x11.display);
+        case SDL_SYSWM_WAYLAND:
+            return wl_display_get_fd(info.info.wl.display);
+        default:
+            return -1;
+    }
 }
 
 namespace {

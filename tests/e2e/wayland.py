@@ -1,0 +1,208 @@
+"""The program's window on a Wayland compositor, Debian's weston, and no X server for the program:
+weston's X11 back end inside an X server of the tests' own gives it a real keyboard seat and a
+window to take screenshots of; the program sees only WAYLAND_DISPLAY. And weston's headless back
+end, which has no seat: no window system for the program at all."""
+
+import os
+import shlex
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+import harness
+import virtual_display
+from pictures import PALETTE, RED, differences, line
+
+# The X class of weston's output window.
+COMPOSITOR_CLASS = "Weston Compositor"
+OUTPUT_WIDTH, OUTPUT_HEIGHT = 1200, 900
+SOCKET = "pentrail-wayland-0"
+
+
+class Weston:
+    """weston with `arguments`, its socket in a runtime folder of its own, ended by `close`."""
+
+    def __init__(self, arguments, environment):
+        self.runtime = tempfile.mkdtemp(prefix="pentrail-wayland-")
+        os.chmod(self.runtime, 0o700)
+        self._process = subprocess.Popen(
+            ["weston", *arguments, f"--socket={SOCKET}", "--idle-time=0"],
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+            env={**harness.program_environment(), **environment, "XDG_RUNTIME_DIR": self.runtime},
+            start_new_session=True,
+        )
+        harness.wait_until(
+            lambda: os.path.exists(os.path.join(self.runtime, SOCKET)), "weston's socket"
+        )
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.close()
+
+    def close(self):
+        self._process.terminate()
+        self._process.wait()
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+    def command(self):
+        """The shell command that starts the program on this compositor, and on nothing else."""
+        return (
+            f"env -u DISPLAY WAYLAND_DISPLAY={SOCKET} XDG_RUNTIME_DIR={shlex.quote(self.runtime)}"
+            ' "$PENTRAIL"'
+        )
+
+
+class Crop:
+    """The part of a screenshot at `left`, `top`, `width` x `height`, as a screenshot. Weston
+    draws its pointer at the output's top left corner: there, on a part that covers the whole
+    output, every pixel counts as `corner_rgb`."""
+
+    POINTER = 32
+
+    def __init__(self, shot, left, top, width, height, corner_rgb):
+        self._shot, self._left, self._top = shot, left, top
+        self.width, self.height = width, height
+        self._corner_rgb = corner_rgb if (left, top) == (0, 0) else None
+
+    def pixel(self, x, y):
+        if self._corner_rgb is not None and x < self.POINTER and y < self.POINTER:
+            return self._corner_rgb
+        return self._shot.pixel(self._left + x, self._top + y)
+
+    def is_span_of(self, rgb, y, left, right):
+        return all(self.pixel(x, y) == rgb for x in range(left, right))
+
+
+def region_of(shot, rgb):
+    """The smallest rectangle of the screenshot that holds every pixel of colour `rgb`."""
+    rows = [y for y in range(shot.height) if any(shot.pixel(x, y) == rgb for x in range(0, shot.width, 4))]
+    if not rows:
+        return None
+    columns = [x for x in range(shot.width) if shot.pixel(x, rows[len(rows) // 2]) == rgb]
+    top, bottom = rows[0], rows[-1]
+    while top > 0 and shot.pixel(columns[0], top - 1) == rgb:
+        top -= 1
+    while bottom + 1 < shot.height and shot.pixel(columns[0], bottom + 1) == rgb:
+        bottom += 1
+    return columns[0], top, columns[-1] - columns[0] + 1, bottom - top + 1
+
+
+def cpu_ticks_and_wakeups(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    with open(f"/proc/{pid}/status") as status:
+        switches = next(
+            int(entry.split()[1]) for entry in status if entry.startswith("voluntary_ctxt_switches")
+        )
+    return int(fields[11]) + int(fields[12]), switches
+
+
+class WaylandWindowTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.display = virtual_display.VirtualDisplay()
+        cls.weston = Weston(
+            ["--backend=x11-backend.so", "--use-pixman", f"--width={OUTPUT_WIDTH}",
+             f"--height={OUTPUT_HEIGHT}"],
+            {"DISPLAY": cls.display.name},
+        )
+        cls.output = harness.wait_until(
+            lambda: cls.display.windows_of_class(COMPOSITOR_CLASS), "weston's output window"
+        )[0]
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.weston.close()
+        cls.display.close()
+
+    def wait_for_window_picture(self, dots, background, what, size=None):
+        """Waits until the compositor shows the program's window with the picture: its canvas is
+        where the background colour is, border and all; with `size`, that big."""
+        last = []
+
+        def is_shown():
+            shot = self.display.screenshot(self.output)
+            region = region_of(shot, PALETTE[background])
+            if not region:
+                last[:] = ["no window with that background"]
+            elif size and region[2:] != size:
+                last[:] = [f"the canvas is {region[2]}x{region[3]}"]
+            else:
+                crop = Crop(shot, *region, PALETTE[background])
+                last[:] = differences(crop, dots, background)
+            return not last
+
+        try:
+            harness.wait_until(is_shown, what)
+        except AssertionError as error:
+            raise AssertionError(f"{error}; the window still differs: {last}") from None
+
+    def start(self, run):
+        run.start()
+        pid = run.program_pid()
+        # The program's window is mapped and takes the seat's keyboard focus.
+        time.sleep(0.5)
+        self.display.press(self.output, "4")
+        self.wait_for_window_picture(set(), RED, "the program's red picture")
+        return pid
+
+    def assert_ended_normally(self, run):
+        self.assertEqual(run.exit_status(), 0)
+        self.assertEqual(run.modes_after(), "same")
+        self.assertEqual(run.processes_left(), [])
+
+    def test_the_window_draws_what_is_typed_into_it_switches_full_screen_and_q_ends(self):
+        with harness.TerminalRun(self.weston.command()) as run:
+            self.start(run)
+            self.display.press(self.output, "d", "d", "D", "w")
+            drawn = line((161, 100), (163, 100)) | {(163, 99)}
+            self.wait_for_window_picture(drawn, RED, "the dots typed into the window")
+            self.display.press(self.output, "alt+Return")
+            self.wait_for_window_picture(
+                drawn, RED, "the picture full screen", (OUTPUT_WIDTH, OUTPUT_HEIGHT)
+            )
+            self.display.press(self.output, "alt+Return")
+            self.display.press(self.output, "a")
+            self.wait_for_window_picture(drawn | {(162, 99)}, RED, "the window again")
+            self.display.press(self.output, "q")
+            self.assert_ended_normally(run)
+
+    def test_an_idle_window_waits_on_the_compositor_and_sigterm_ends_it(self):
+        with harness.TerminalRun(self.weston.command()) as run:
+            pid = self.start(run)
+            time.sleep(1)
+            ticks, wakeups = cpu_ticks_and_wakeups(pid)
+            time.sleep(3)
+            ticks_after, wakeups_after = cpu_ticks_and_wakeups(pid)
+            share = (ticks_after - ticks) / os.sysconf("SC_CLK_TCK") / 3
+            print(f"\nidle on Wayland: {share:.2%} of a core, {wakeups_after - wakeups} wake-ups in 3 s")
+            self.assertLess(share, 0.01)
+            # Looking every few milliseconds would wake it hundreds of times.
+            self.assertLess(wakeups_after - wakeups, 30)
+            os.kill(pid, signal.SIGTERM)
+            self.assert_ended_normally(run)
+
+
+class CompositorWithoutSeatTest(unittest.TestCase):
+    def test_a_compositor_without_a_keyboard_is_no_window_system(self):
+        with Weston(["--backend=headless-backend.so"], {}) as weston:
+            with harness.TerminalRun(weston.command()) as run:
+                run.start()
+                run.wait_at_prompt()
+                rows = run.terminal.screen()
+                self.assertTrue(any(harness.REPORT_ROW.match(row) for row in rows), rows)
+                run.terminal.press("x")
+                self.assertEqual(run.exit_status(), 0)
+                self.assertEqual(run.modes_after(), "same")
+                self.assertEqual(run.processes_left(), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
