@@ -2,7 +2,8 @@
 # make test: build and run every test, also in a build with sanitizers;
 # make fuzz: build the fuzzers and run each for a while on its corpus;
 # make bench: build and run the benchmarks;
-# make web: build the page into build-web/; make run-web: build it and serve it on 127.0.0.1.
+# make web: build the page into build-web/; make run-web: build it and serve it on 127.0.0.1;
+# make install: build and install into $(DESTDIR)$(PREFIX).
 BUILD_DIR := build
 SANITIZE_DIR := build-sanitize
 FUZZ_DIR := build-fuzz
@@ -10,8 +11,9 @@ WEB_BUILD_DIR := build-wasm
 WEB_DIR := build-web
 FUZZ_SECONDS := 30
 JOBS := $(shell nproc)
+PREFIX := /usr/local
 
-.PHONY: deps configure build run test test-sanitize fuzz bench web run-web clean
+.PHONY: deps configure build run test test-sanitize fuzz bench web run-web install clean
 
 deps:
 	@scripts/install-deps
@@ -54,6 +56,9 @@ web: deps
 
 run-web: web
 	@/usr/bin/python3 scripts/serve-web $(WEB_DIR)
+
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
 clean:
 	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(WEB_BUILD_DIR) $(WEB_DIR)
