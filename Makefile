@@ -3,7 +3,8 @@
 # make fuzz: build the fuzzers and run each for a while on its corpus;
 # make bench: build and run the benchmarks;
 # make web: build the page into build-web/; make run-web: build it and serve it on 127.0.0.1;
-# make install: build and install into $(DESTDIR)$(PREFIX).
+# make install: build and install into $(DESTDIR)$(PREFIX); make package: build the Debian
+# package into build/.
 BUILD_DIR := build
 SANITIZE_DIR := build-sanitize
 FUZZ_DIR := build-fuzz
@@ -13,7 +14,7 @@ FUZZ_SECONDS := 30
 JOBS := $(shell nproc)
 PREFIX := /usr/local
 
-.PHONY: deps configure build run test test-sanitize fuzz bench web run-web install clean
+.PHONY: deps configure build run test test-sanitize fuzz bench web run-web install package clean
 
 deps:
 	@scripts/install-deps
@@ -59,6 +60,9 @@ run-web: web
 
 install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
+package: build
+	@cpack --config $(BUILD_DIR)/CPackConfig.cmake -B $(BUILD_DIR)
 
 clean:
 	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(WEB_BUILD_DIR) $(WEB_DIR)
