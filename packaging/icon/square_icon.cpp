@@ -9,8 +9,9 @@ constexpr int columns_a_unit = 6;
 constexpr int rows_a_unit = 5;
 // The largest square area: the picture's full height.
 constexpr int most_units = pc::surface_height / rows_a_unit;
-constexpr int home_x = 160;
-constexpr int home_y = 100;
+// The pen's home: the centre of the picture.
+constexpr int home_x = pc::surface_width / 2;
+constexpr int home_y = pc::surface_height / 2;
 
 struct Bounds {
     int left = pc::surface_width;
