@@ -18,6 +18,22 @@ constexpr std::array<std::array<std::uint8_t, 3>, 2> foreground_sets = {{{2, 4, 
 
 }  // namespace
 
+SurfaceArea SurfaceArea::intersection(const SurfaceArea& other) const {
+    return {std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
+            std::min(bottom, other.bottom)};
+}
+
+SurfaceArea SurfaceArea::joined(const SurfaceArea& other) const {
+    if (other.is_empty()) {
+        return *this;
+    }
+    if (is_empty()) {
+        return other;
+    }
+    return {std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
+            std::max(bottom, other.bottom)};
+}
+
 Palette default_palette(std::uint8_t video_mode) {
     if (video_mode == graphics_mode || video_mode == graphics_mode_without_colour) {
         return Palette{{0x00, 0x3B, 0x3D, 0x3F}, 0x00};
@@ -45,6 +61,7 @@ int VideoAdapter::text_columns() const {
 void VideoAdapter::set_video_mode(std::uint8_t mode) {
     video_mode_ = mode;
     surface_.fill(0);
+    drawn_ = {};
     colour_select_ = default_colour_select;
     palette_ = default_palette(mode);
     cursor_position_ = {0, 0};
@@ -95,16 +112,35 @@ void VideoAdapter::set_pixel(int x, int y, std::uint8_t value) {
     std::uint8_t& pixel = surface_[index_of(x, y)];
     if (pixel != value) {
         pixel = value;
+        if (value != 0) {
+            drawn_ = drawn_.joined({x, y, x, y});
+        }
         changed();
     }
 }
 
 void VideoAdapter::fill_rectangle(int left, int top, int right, int bottom, std::uint8_t value) {
-    right = std::min(right, surface_width - 1);
-    bottom = std::min(bottom, surface_height - 1);
-    for (int y = top; y <= bottom; ++y) {
+    const SurfaceArea area{left, top, std::min(right, surface_width - 1),
+                           std::min(bottom, surface_height - 1)};
+    if (value != 0) {
+        fill_area(area, value);
+        drawn_ = drawn_.joined(area);
+        return;
+    }
+    // Outside the drawn area every pixel is 0 already.
+    fill_area(area.intersection(drawn_), 0);
+    if (area.contains(drawn_)) {
+        drawn_ = {};
+    }
+}
+
+void VideoAdapter::fill_area(const SurfaceArea& area, std::uint8_t value) {
+    if (area.is_empty()) {
+        return;
+    }
+    for (int y = area.top; y <= area.bottom; ++y) {
         const auto row = surface_.begin() + index_of(0, y);
-        std::fill(row + left, row + right + 1, value);
+        std::fill(row + area.left, row + area.right + 1, value);
     }
     changed();
 }

@@ -52,6 +52,24 @@ constexpr std::uint8_t colour_of_palette_value(std::uint8_t value) {
     return static_cast<std::uint8_t>((value & 0x07) | (value & 0x10) >> 1);
 }
 
+// A rectangle of surface pixels, both ends included; empty when it has no pixel.
+struct SurfaceArea {
+    int left = surface_width;
+    int top = surface_height;
+    int right = -1;
+    int bottom = -1;
+
+    bool is_empty() const { return left > right || top > bottom; }
+    bool contains(const SurfaceArea& other) const {
+        return other.is_empty() || (left <= other.left && top <= other.top &&
+                                    right >= other.right && bottom >= other.bottom);
+    }
+    SurfaceArea intersection(const SurfaceArea& other) const;
+    // The smallest area that holds this one and `other`.
+    SurfaceArea joined(const SurfaceArea& other) const;
+    friend bool operator==(const SurfaceArea&, const SurfaceArea&) = default;
+};
+
 // Palette entries for pixel values 0..3 and the border entry.
 struct Palette {
     std::array<std::uint8_t, 4> entries;
@@ -152,6 +170,9 @@ class VideoAdapter {
     void set_pixel(int x, int y, std::uint8_t value);
     void fill_rectangle(int left, int top, int right, int bottom, std::uint8_t value);
     std::span<const std::uint8_t> surface() const { return surface_; }
+    // The area outside which every pixel is 0: all that was drawn since the surface was last
+    // blank. A fill with 0 writes only inside it, so that a clearing costs what was drawn.
+    const SurfaceArea& drawn_area() const { return drawn_; }
 
     // Colour registers. Background (BIOS service 0Bh, colour id 0): on a colour-select adapter
     // bits 0..4 of the colour-select value, on a palette adapter entry 0 and the border.
@@ -179,6 +200,7 @@ class VideoAdapter {
         return display_class() == DisplayClass::palette_registers;
     }
     void fill_cells(TextArea area, std::uint8_t fill);
+    void fill_area(const SurfaceArea& area, std::uint8_t value);
     void changed() { ++revision_; }
 
     TextScreen& text_screen_;
@@ -188,6 +210,7 @@ class VideoAdapter {
     TextPosition cursor_position_{0, 0};
     CursorShape cursor_shape_;
     std::array<std::uint8_t, surface_width * surface_height> surface_{};
+    SurfaceArea drawn_;
     std::uint8_t colour_select_;
     Palette palette_;
     std::uint32_t revision_ = 0;
