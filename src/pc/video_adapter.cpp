@@ -18,22 +18,6 @@ constexpr std::array<std::array<std::uint8_t, 3>, 2> foreground_sets = {{{2, 4, 
 
 }  // namespace
 
-SurfaceArea SurfaceArea::intersection(const SurfaceArea& other) const {
-    return {std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
-            std::min(bottom, other.bottom)};
-}
-
-SurfaceArea SurfaceArea::joined(const SurfaceArea& other) const {
-    if (other.is_empty()) {
-        return *this;
-    }
-    if (is_empty()) {
-        return other;
-    }
-    return {std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
-            std::max(bottom, other.bottom)};
-}
-
 Palette default_palette(std::uint8_t video_mode) {
     if (video_mode == graphics_mode || video_mode == graphics_mode_without_colour) {
         return Palette{{0x00, 0x3B, 0x3D, 0x3F}, 0x00};
@@ -120,6 +104,10 @@ void VideoAdapter::set_pixel(int x, int y, std::uint8_t value) {
 }
 
 void VideoAdapter::fill_rectangle(int left, int top, int right, int bottom, std::uint8_t value) {
+    // Outside the drawn area every pixel is 0 already: on a blank surface a fill with 0 is done.
+    if (value == 0 && drawn_.is_empty()) {
+        return;
+    }
     const SurfaceArea area{left, top, std::min(right, surface_width - 1),
                            std::min(bottom, surface_height - 1)};
     if (value != 0) {
@@ -127,7 +115,6 @@ void VideoAdapter::fill_rectangle(int left, int top, int right, int bottom, std:
         drawn_ = drawn_.joined(area);
         return;
     }
-    // Outside the drawn area every pixel is 0 already.
     fill_area(area.intersection(drawn_), 0);
     if (area.contains(drawn_)) {
         drawn_ = {};

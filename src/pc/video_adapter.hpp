@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -64,9 +65,18 @@ struct SurfaceArea {
         return other.is_empty() || (left <= other.left && top <= other.top &&
                                     right >= other.right && bottom >= other.bottom);
     }
-    SurfaceArea intersection(const SurfaceArea& other) const;
+    SurfaceArea intersection(const SurfaceArea& other) const {
+        return {std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
+                std::min(bottom, other.bottom)};
+    }
     // The smallest area that holds this one and `other`.
-    SurfaceArea joined(const SurfaceArea& other) const;
+    SurfaceArea joined(const SurfaceArea& other) const {
+        if (is_empty() || other.is_empty()) {
+            return is_empty() ? other : *this;
+        }
+        return {std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
+                std::max(bottom, other.bottom)};
+    }
     friend bool operator==(const SurfaceArea&, const SurfaceArea&) = default;
 };
 
