@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -121,6 +122,21 @@ void every_key_of_the_key_table(benchmark::State& state) {
     run_passes(state, bench);
 }
 BENCHMARK(every_key_of_the_key_table);
+
+// Redirected input of the key table's keys but Q in a random order, which no branch predictor
+// learns: the program's own work per key.
+void redirected_random_mix_of_the_key_table(benchmark::State& state) {
+    constexpr std::string_view keys = " WSAD0123456789YUIOPwsadyuiop";
+    std::minstd_rand random(20240601);
+    std::string input(1 << 20, ' ');
+    for (char& key : input) {
+        key = keys[random() % keys.size()];
+    }
+    BenchProgram bench({}, input);
+    run_passes(state, bench);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(redirected_random_mix_of_the_key_table);
 
 // Redirected input of movement, colour and ignored keys: the program's own work per byte.
 void redirected_key_mix(benchmark::State& state) {
