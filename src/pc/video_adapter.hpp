@@ -45,9 +45,10 @@ inline constexpr int text_rows = 25;
 inline constexpr int cell_size = 8;  // character cells of the graphics mode are 8x8 pixels
 
 // The 6-bit form in which an EGA or VGA palette entry holds colour number 0..15 in the
-// four-colour mode: bits 0, 1, 2 blue, green, red and bit 4 intensity.
+// four-colour mode: bits 0, 1, 2 blue, green, red and bit 4 intensity, which is bit 3 of the
+// colour number repeated (computed without a branch, as colour keys come in any order).
 constexpr std::uint8_t palette_value_of(std::uint8_t colour) {
-    return static_cast<std::uint8_t>(colour < 8 ? colour : colour + 16);
+    return static_cast<std::uint8_t>(colour | (colour & 8) << 1);
 }
 constexpr std::uint8_t colour_of_palette_value(std::uint8_t value) {
     return static_cast<std::uint8_t>((value & 0x07) | (value & 0x10) >> 1);
