@@ -1,5 +1,5 @@
-// The main loop's cost: a pass with no key waiting, a pass with a movement keystroke, and the
-// heap allocations of a pass.
+// The main loop's cost: a pass with no key waiting, with a movement keystroke, with the keys of
+// the key table in turn and at random, and the heap allocations of a pass.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -91,8 +91,13 @@ long peak_resident_kib() {
     return usage.ru_maxrss;
 }
 
-// Runs passes for the benchmark and reports the heap allocations they made, per pass.
+// Runs passes for the benchmark and reports the heap allocations they made, per pass, with its
+// goal. The passes of a warm-up come first: the first run of each draw-command string parses it.
 void run_passes(benchmark::State& state, BenchProgram& bench) {
+    constexpr int warm_up_passes = 1000;
+    for (int pass = 0; pass < warm_up_passes; ++pass) {
+        bench.program.pass();
+    }
     const long allocations_before = allocation_count();
     for (auto _ : state) {
         bench.program.pass();
@@ -100,6 +105,7 @@ void run_passes(benchmark::State& state, BenchProgram& bench) {
     state.counters["allocations_per_pass"] =
         static_cast<double>(allocation_count() - allocations_before) /
         static_cast<double>(state.iterations());
+    state.SetLabel("goal: 0 allocations per pass");
 }
 
 void idle_pass(benchmark::State& state) {
