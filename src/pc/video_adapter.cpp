@@ -103,13 +103,9 @@ void VideoAdapter::set_pixel(int x, int y, std::uint8_t value) {
     }
 }
 
-void VideoAdapter::fill_rectangle(int left, int top, int right, int bottom, std::uint8_t value) {
-    // Outside the drawn area every pixel is 0 already: on a blank surface a fill with 0 is done.
-    if (value == 0 && drawn_.is_empty()) {
-        return;
-    }
-    const SurfaceArea area{left, top, std::min(right, surface_width - 1),
-                           std::min(bottom, surface_height - 1)};
+void VideoAdapter::fill_drawn_rectangle(SurfaceArea area, std::uint8_t value) {
+    area.right = std::min(area.right, surface_width - 1);
+    area.bottom = std::min(area.bottom, surface_height - 1);
     if (value != 0) {
         fill_area(area, value);
         drawn_ = drawn_.joined(area);

@@ -179,7 +179,13 @@ class VideoAdapter {
     // The surface; coordinates must lie on it.
     std::uint8_t pixel(int x, int y) const { return surface_[index_of(x, y)]; }
     void set_pixel(int x, int y, std::uint8_t value);
-    void fill_rectangle(int left, int top, int right, int bottom, std::uint8_t value);
+    void fill_rectangle(int left, int top, int right, int bottom, std::uint8_t value) {
+        // Outside the drawn area every pixel is 0 already: on a blank surface a fill with 0 is
+        // done, at the cost of one test.
+        if (value != 0 || !drawn_.is_empty()) {
+            fill_drawn_rectangle({left, top, right, bottom}, value);
+        }
+    }
     std::span<const std::uint8_t> surface() const { return surface_; }
     // The area outside which every pixel is 0: all that was drawn since the surface was last
     // blank. A fill with 0 writes only inside it, so that a clearing costs what was drawn.
@@ -211,6 +217,8 @@ class VideoAdapter {
         return display_class() == DisplayClass::palette_registers;
     }
     void fill_cells(TextArea area, std::uint8_t fill);
+    // Fills `area`, cut to the surface; a fill with 0 writes only inside the drawn area.
+    void fill_drawn_rectangle(SurfaceArea area, std::uint8_t value);
     void fill_area(const SurfaceArea& area, std::uint8_t value);
     void changed() { ++revision_; }
 
