@@ -11,16 +11,6 @@
 namespace host {
 namespace {
 
-bool is_regular_file(int fd) {
-    struct stat status {};
-    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-}
-
-bool is_pipe(int fd) {
-    struct stat status {};
-    return ::fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode);
-}
-
 // The standard input whose unused rest is given back by any exit of the process.
 StandardInput* given_back_at_exit = nullptr;
 
@@ -32,10 +22,17 @@ void give_back_at_exit() {
 
 }  // namespace
 
-StandardInput::StandardInput()
-    : kind_(is_regular_file(0) ? Kind::file
-            : is_pipe(0)       ? Kind::pipe
-                               : Kind::other) {
+StandardInput::Kind StandardInput::kind_of(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        return Kind::other;
+    }
+    return S_ISREG(status.st_mode)    ? Kind::file
+           : S_ISFIFO(status.st_mode) ? Kind::pipe
+                                      : Kind::other;
+}
+
+StandardInput::StandardInput() : kind_(kind_of(0)) {
     if (kind_ == Kind::pipe && ::pipe2(copy_.data(), O_CLOEXEC) != 0) {
         kind_ = Kind::other;
     }

@@ -56,6 +56,7 @@ class StandardInput {
 
     enum class Kind : std::uint8_t { file, pipe, other };
 
+    static Kind kind_of(int fd);
     Outcome read_file_block();
     Outcome read_pipe_block();
     Outcome read_byte();
