@@ -33,8 +33,11 @@ StandardInput::Kind StandardInput::kind_of(int fd) {
 }
 
 StandardInput::StandardInput() : kind_(kind_of(0)) {
-    if (kind_ == Kind::pipe && ::pipe2(copy_.data(), O_CLOEXEC) != 0) {
-        kind_ = Kind::other;
+    if (kind_ == Kind::pipe) {
+        null_device_ = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null_device_ < 0 || ::pipe2(copy_.data(), O_CLOEXEC) != 0) {
+            kind_ = Kind::other;
+        }
     }
     given_back_at_exit = this;
     std::atexit(give_back_at_exit);
@@ -43,7 +46,7 @@ StandardInput::StandardInput() : kind_(kind_of(0)) {
 
 StandardInput::~StandardInput() {
     given_back_at_exit = nullptr;
-    for (const int fd : copy_) {
+    for (const int fd : {copy_[0], copy_[1], null_device_}) {
         if (fd >= 0) {
             ::close(fd);
         }
@@ -128,7 +131,8 @@ StandardInput::Outcome StandardInput::outcome_of_failed_read(ssize_t count) {
 
 void StandardInput::consume(std::size_t count) {
     while (count > 0) {
-        const ssize_t consumed = ::read(0, buffer_.data(), count);
+        const ssize_t consumed =
+            ::splice(0, nullptr, null_device_, nullptr, count, SPLICE_F_NONBLOCK);
         if (consumed > 0) {
             count -= static_cast<std::size_t>(consumed);
         } else if (consumed == 0 || errno != EINTR) {

@@ -15,9 +15,9 @@ namespace host {
 // A regular file is read ahead in blocks, and what was read ahead but not taken is given back by
 // setting the file's offset back. A pipe is read in blocks too, without taking them: tee(2)
 // copies what waits in it into a pipe of the program's own, the bytes are read from that copy,
-// and only the bytes taken are then consumed from standard input, a whole block once it is used
-// up, and the part of the last block taken when the program ends. Anything else, or a pipe that
-// tee cannot copy, is read a byte at a time.
+// and only the bytes taken are then moved from standard input to the null device (splice(2)), a
+// whole block once it is used up, and the part of the last block taken when the program ends.
+// Anything else, or a pipe that tee cannot copy, is read a byte at a time.
 //
 // The unused rest is given back on every end of the process: its exit, also one that bypasses
 // the program's own end (a library's quick_exit).
@@ -60,13 +60,16 @@ class StandardInput {
     Outcome read_file_block();
     Outcome read_pipe_block();
     Outcome read_byte();
-    // Consumes `count` bytes known to wait in standard input.
+    // Consumes `count` bytes known to wait in a pipe, moving them to the null device. It never
+    // waits: should another reader of the pipe have taken some, there is nothing to wait for.
     void consume(std::size_t count);
     static Outcome outcome_of_failed_read(ssize_t count);
 
     Kind kind_;
-    // The pipe that tee copies a pipe's waiting bytes into: read end, write end.
+    // The pipe that tee copies a pipe's waiting bytes into (read end, write end), and the null
+    // device that the bytes taken are moved to from the pipe.
     std::array<int, 2> copy_{-1, -1};
+    int null_device_ = -1;
     std::array<std::uint8_t, block_size> buffer_{};
     std::size_t next_ = 0;
     std::size_t end_ = 0;
