@@ -1,10 +1,11 @@
-// The main loop's cost: a pass with no key waiting, a pass with a movement keystroke, and the
-// heap allocations of a pass.
+// The main loop's cost: a pass with no key waiting, with a movement keystroke, with the keys of
+// the key table in turn and at random, and the heap allocations of a pass.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <cstdlib>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,8 +91,13 @@ long peak_resident_kib() {
     return usage.ru_maxrss;
 }
 
-// Runs passes for the benchmark and reports the heap allocations they made, per pass.
+// Runs passes for the benchmark and reports the heap allocations they made, per pass, with its
+// goal. The passes of a warm-up come first: the first run of each draw-command string parses it.
 void run_passes(benchmark::State& state, BenchProgram& bench) {
+    constexpr int warm_up_passes = 1000;
+    for (int pass = 0; pass < warm_up_passes; ++pass) {
+        bench.program.pass();
+    }
     const long allocations_before = allocation_count();
     for (auto _ : state) {
         bench.program.pass();
@@ -99,6 +105,7 @@ void run_passes(benchmark::State& state, BenchProgram& bench) {
     state.counters["allocations_per_pass"] =
         static_cast<double>(allocation_count() - allocations_before) /
         static_cast<double>(state.iterations());
+    state.SetLabel("goal: 0 allocations per pass");
 }
 
 void idle_pass(benchmark::State& state) {
@@ -121,6 +128,21 @@ void every_key_of_the_key_table(benchmark::State& state) {
     run_passes(state, bench);
 }
 BENCHMARK(every_key_of_the_key_table);
+
+// Redirected input of the key table's keys but Q in a random order, which no branch predictor
+// learns: the program's own work per key.
+void redirected_random_mix_of_the_key_table(benchmark::State& state) {
+    constexpr std::string_view keys = " WSAD0123456789YUIOPwsadyuiop";
+    std::minstd_rand random(20240601);
+    std::string input(1 << 20, ' ');
+    for (char& key : input) {
+        key = keys[random() % keys.size()];
+    }
+    BenchProgram bench({}, input);
+    run_passes(state, bench);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(redirected_random_mix_of_the_key_table);
 
 // Redirected input of movement, colour and ignored keys: the program's own work per byte.
 void redirected_key_mix(benchmark::State& state) {

@@ -1,7 +1,8 @@
 """Benchmarks of the built program as a whole, in a window on an X server of their own (Xvfb): the
 processor time it takes while idle, the window's key-to-present latency, the rate at which it
-takes redirected keys from a file and from a pipe (beside what `cat` does with the same file),
-where it leaves a file's offset after Q, and its peak resident size.
+takes redirected keys from a file (each key of the key table alone, a random mix of them, keys it
+ignores) and from a pipe, each beside what `cat` does with the same input, what it leaves of a
+file or a pipe after Q, and its peak resident size.
 
 Every figure is printed with its goal; none is asserted, so a slow figure never fails the run.
 The run fails only when a benchmark cannot run or the program ends with a status other than 0.
@@ -30,14 +31,16 @@ import virtual_display  # noqa: E402
 
 TITLE = "PENTRAIL"
 MIB = 1 << 20
+TIME = "/usr/bin/time"
 
 IDLE_SECONDS = 10.0
 # Time for the program to settle after its window is shown, before the idle time is measured.
 SETTLE_SECONDS = 1.0
 IDLE_GOAL_PERCENT = 1.0
 LATENCY_GOAL_MS = 1.0
-FILE_GOAL_KEYS_PER_SECOND = 20e6
-PIPE_GOAL_KEYS_PER_SECOND = 1e6
+KEY_GOAL_KEYS_PER_SECOND = 50e6
+IGNORED_GOAL_KEYS_PER_SECOND = 100e6
+PIPE_GOAL_KEYS_PER_SECOND = 10e6
 
 FILE_SIZE = 64 * MIB
 PIPE_PREFIX_SIZE = 8 * MIB
@@ -46,8 +49,12 @@ WHOLE_PIPE_BUDGET_SECONDS = 30.0
 RUN_DEADLINE_SECONDS = 120.0
 SEED = 20240601
 
-# Movement keys, colour keys and keys the program ignores; no Q, which would end it.
-KEYS = b"wasdWASD0123456789yuiopYUIOPxz!\r\n"
+# The keys of the key table, each as it stands there, but Q, which would end the program.
+TABLE_KEYS = b" WSAD0123456789YUIOP"
+# The same keys in both cases: what the random mix is drawn from.
+KEYS = TABLE_KEYS + b"wsadyuiop"
+# Every byte that is no key of the key table in either case.
+IGNORED = bytes(byte for byte in range(256) if bytes([byte]).upper() not in TABLE_KEYS + b"Q")
 TINY_INPUT = b"wasd"
 
 
@@ -107,7 +114,8 @@ class Measured:
     seconds: float
     # The exit status; None when the run was killed at the deadline.
     status: int | None
-    # The largest resident size of the process and of every descendant it waited for, in KiB.
+    # The largest resident size of the process and of every descendant it waited for, in KiB; 0
+    # when it was killed before it could be told.
     peak_resident_kib: int
     output: bytes
 
@@ -115,11 +123,15 @@ class Measured:
 def measure(argv, environment, stdin=subprocess.DEVNULL, stdout=None):
     """Runs `argv` in a session of its own, so without a controlling terminal, and times it from
     its start to its end. Its output is captured unless `stdout` is given. It is killed, with
-    every process it started, when it has not ended after the deadline."""
-    with tempfile.TemporaryFile() as captured:
+    every process it started, when it has not ended after the deadline.
+
+    GNU time starts it and reports its peak resident size: the resource usage of a child of this
+    process would count the pages of this process, big with the inputs it made, that the child
+    shared before it executed the program."""
+    with tempfile.TemporaryFile() as captured, tempfile.NamedTemporaryFile("r") as peak:
         started = time.monotonic()
         process = subprocess.Popen(
-            argv,
+            [TIME, "--format=%M", f"--output={peak.name}", *argv],
             stdin=stdin,
             stdout=captured if stdout is None else stdout,
             stderr=subprocess.STDOUT,
@@ -135,14 +147,15 @@ def measure(argv, environment, stdin=subprocess.DEVNULL, stdout=None):
         timer = threading.Timer(RUN_DEADLINE_SECONDS, kill_at_deadline)
         timer.start()
         try:
-            _, wait_status, usage = os.wait4(process.pid, 0)
+            process.wait()
         finally:
             timer.cancel()
         seconds = time.monotonic() - started
-        process.returncode = os.waitstatus_to_exitcode(wait_status)
         captured.seek(0)
         status = None if expired.is_set() and process.returncode < 0 else process.returncode
-        return Measured(seconds, status, usage.ru_maxrss, captured.read())
+        # The last line holds the figure; a line before it may tell of a signal.
+        report = peak.read().split()
+        return Measured(seconds, status, int(report[-1]) if report else 0, captured.read())
 
 
 def print_unexpected_output(measured):
@@ -213,10 +226,15 @@ def bench_latency(display, report):
 # Redirected input -----------------------------------------------------------------------------
 
 
-def random_keys(size, seed):
-    """`size` keys drawn from KEYS, each byte of a seeded random stream mapped onto one key."""
-    table = bytes(KEYS[byte % len(KEYS)] for byte in range(256))
+def random_keys(size, seed, keys=KEYS):
+    """`size` keys drawn from `keys`, each byte of a seeded random stream mapped onto one key."""
+    table = bytes(keys[byte % len(keys)] for byte in range(256))
     return random.Random(seed).randbytes(size).translate(table)
+
+
+def shown(key):
+    """A key as the table of figures names it."""
+    return "Space" if key == ord(" ") else chr(key)
 
 
 def write_file(directory, name, content):
@@ -252,10 +270,10 @@ class RedirectedInput:
         self.report.note_status(what, measured.status)
         return measured
 
-    def cat_seconds(self, command):
-        """The time of a shell command line of `cat` on the whole file, named "$0"."""
+    def cat_seconds(self, command, path):
+        """The time of a shell command line of `cat` on the file `path`, named "$0"."""
         measured = measure(
-            ["/bin/sh", "-c", command, self.whole], self.environment, stdout=subprocess.DEVNULL
+            ["/bin/sh", "-c", command, path], self.environment, stdout=subprocess.DEVNULL
         )
         return measured.seconds
 
@@ -268,6 +286,19 @@ class RedirectedInput:
         print(f"    peak resident size {measured.peak_resident_kib / 1024:.1f} MiB")
         return rate
 
+    def bench_keys_from_file(self, label, path, goal):
+        """A run of the program on the file `path` and `cat` of the same file, in one row."""
+        measured = self.from_file(path, label)
+        rate = self.print_rate(f"pentrail < file, {label}", measured, FILE_SIZE)
+        cat = self.cat_seconds('cat "$0" >/dev/null', path)
+        print(f"    cat file >/dev/null: {cat:.3f} s")
+        self.report.add(
+            f"{label}, {FILE_SIZE // MIB} MiB file",
+            f"{millions(rate)}/s (cat {millions(keys_per_second(FILE_SIZE, cat))}/s)",
+            f"at least {millions(goal)}/s",
+        )
+        return measured
+
     def bench_file(self):
         section(f"Redirected input from a file of {FILE_SIZE // MIB} MiB: pentrail < file")
         tiny = self.from_file(self.tiny, f"{len(TINY_INPUT)}-byte file")
@@ -275,20 +306,23 @@ class RedirectedInput:
             f"  start-up and end with a {len(TINY_INPUT)}-byte file: {tiny.seconds * 1000:.1f} ms,"
             f" peak resident size {tiny.peak_resident_kib / 1024:.1f} MiB"
         )
-        whole = self.from_file(self.whole, f"{FILE_SIZE // MIB} MiB file")
-        rate = self.print_rate("pentrail < file", whole, FILE_SIZE)
-        cat = self.cat_seconds('cat "$0" >/dev/null')
-        cat_rate = millions(keys_per_second(FILE_SIZE, cat))
-        print(f"  cat file >/dev/null: {cat:.3f} s, {cat_rate} bytes/s")
-        self.report.add(
-            f"keys from a {FILE_SIZE // MIB} MiB file",
-            f"{millions(rate)}/s: {whole.seconds:.2f} s, cat {cat:.3f} s",
-            f"at least {millions(FILE_GOAL_KEYS_PER_SECOND)}/s",
+        runs = [self.bench_keys_from_file("random mix", self.whole, KEY_GOAL_KEYS_PER_SECOND)]
+        ignored = write_file(self.directory, "ignored", random_keys(FILE_SIZE, SEED + 3, IGNORED))
+        runs.append(
+            self.bench_keys_from_file("ignored keys", ignored, IGNORED_GOAL_KEYS_PER_SECOND)
         )
-        growth = (whole.peak_resident_kib - tiny.peak_resident_kib) / 1024
+        os.remove(ignored)
+        for key in TABLE_KEYS:
+            alone = write_file(self.directory, "alone", bytes([key]) * FILE_SIZE)
+            runs.append(
+                self.bench_keys_from_file(f"{shown(key)} alone", alone, KEY_GOAL_KEYS_PER_SECOND)
+            )
+            os.remove(alone)
+        peak = max(runs, key=lambda run: run.peak_resident_kib).peak_resident_kib
+        growth = (peak - tiny.peak_resident_kib) / 1024
         self.report.add(
-            f"peak resident size, {FILE_SIZE // MIB} MiB file",
-            f"{whole.peak_resident_kib / 1024:.1f} MiB ({growth:+.1f} MiB)",
+            f"peak resident size, {FILE_SIZE // MIB} MiB files",
+            f"{peak / 1024:.1f} MiB ({growth:+.1f} MiB)",
             f"as with a {len(TINY_INPUT)}-byte file ({tiny.peak_resident_kib / 1024:.1f} MiB)",
         )
 
@@ -306,33 +340,38 @@ class RedirectedInput:
                 f"  the whole {FILE_SIZE // MIB} MiB would take over"
                 f" {WHOLE_PIPE_BUDGET_SECONDS:g} s at that rate: only the prefix is fed"
             )
-        cat = self.cat_seconds('cat "$0" | cat >/dev/null')
+        cat = self.cat_seconds('cat "$0" | cat >/dev/null', self.whole)
         print(
             f"  cat file | cat >/dev/null ({FILE_SIZE // MIB} MiB): {cat:.3f} s,"
             f" {millions(keys_per_second(FILE_SIZE, cat))} bytes/s"
         )
+        under = "" if prefix.status is not None else "under "
         self.report.add(
-            f"keys from a pipe, {size // MIB} MiB",
-            f"{millions(rate)}/s" if prefix.status is not None else f"under {millions(rate)}/s",
+            f"random mix from a pipe, {size // MIB} MiB",
+            f"{under}{millions(rate)}/s (cat | cat {millions(keys_per_second(FILE_SIZE, cat))}/s)",
             f"at least {millions(PIPE_GOAL_KEYS_PER_SECOND)}/s",
         )
 
-    def check_seek_back(self):
-        section("Seek-back: (pentrail; cat) < file, with a q in the middle of the file")
+    def check_rest_after_q(self):
+        section("The rest after Q: (pentrail; cat), with a q in the middle of a file or a pipe")
         rng = random.Random(SEED + 1)
         # A prefix that ends inside a block of any power-of-two size, and a rest longer than one.
         before = random_keys(MIB + 12345, SEED + 2)
         rest = rng.randbytes(MIB)
         path = write_file(self.directory, "keys-with-q", before + b"q" + rest)
-        command = ["/bin/sh", "-c", '("$0"; status=$?; cat; exit $status) <"$1"']
-        measured = measure([*command, harness.BINARY, path], self.environment)
-        self.report.note_status("file with a q, then cat", measured.status)
-        verdict = seek_back_verdict(measured.output, rest)
-        print(f"  seek-back: {verdict}")
-        self.report.add("file offset after q", verdict, "ok: cat gives exactly the bytes after q")
+        runs = [
+            ("file offset after q", '("$0"; status=$?; cat; exit $status) <"$1"'),
+            ("rest of a pipe after q", 'cat "$1" | ("$0"; status=$?; cat; exit $status)'),
+        ]
+        for figure, command in runs:
+            measured = measure(["/bin/sh", "-c", command, harness.BINARY, path], self.environment)
+            self.report.note_status(f"{figure}, then cat", measured.status)
+            verdict = rest_verdict(measured.output, rest)
+            print(f"  {figure}: {verdict}")
+            self.report.add(figure, verdict, "ok: cat gives exactly the bytes after q")
 
 
-def seek_back_verdict(output, rest):
+def rest_verdict(output, rest):
     """"ok" when `output` is exactly `rest`, else what differs."""
     if output == rest:
         return "ok"
@@ -362,9 +401,10 @@ def main():
         with tempfile.TemporaryDirectory(prefix="pentrail-bench-") as directory:
             redirected = RedirectedInput(display, report, directory)
             redirected.bench_file()
-            redirected.check_seek_back()
+            redirected.check_rest_after_q()
             redirected.bench_pipe()
     report.add("idle hour, 10^8 passes", "printed above by pentrail_bench", "no growth")
+    report.add("heap allocations per key", "printed above by pentrail_bench, per pass", "0")
     bad = report.bad_statuses()
     report.add(
         "exit statuses",

@@ -1,6 +1,7 @@
 // The draw-command interpreter on arbitrary strings, with the pen anywhere in 16-bit space: no
 // crash, hang or undefined behaviour, and the string must do what its commands do one by one, up
-// to the first malformed command, which ends it with error 5.
+// to the first malformed command, which ends it with error 5; its parsed form run again must do
+// the same.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -154,9 +155,10 @@ struct GraphicsScreen : support::TestScreen {
     }
 
     // Runs `commands`; whether they failed, which must be with an illegal function call.
-    bool fails(std::string_view commands) {
+    bool fails(std::string_view commands) { return fails(draw::parse(text::TextString{commands})); }
+    bool fails(const draw::ParsedCommands& commands) {
         try {
-            draw::draw_commands(screen, text::TextString{commands});
+            draw::draw_commands(screen, commands);
             return false;
         } catch (const screen::RuntimeError& error) {
             check(error.code == screen::illegal_function_call, "an error other than 5");
@@ -185,8 +187,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view commands(reinterpret_cast<const char*>(data + pen_bytes),
                                     size - pen_bytes);
 
+    const draw::ParsedCommands parsed = draw::parse(text::TextString{commands});
     GraphicsScreen whole(x, y);
-    const bool whole_fails = whole.fails(commands);
+    const bool whole_fails = whole.fails(parsed);
+
+    // Its parsed form run again, from the same place, must do the same.
+    GraphicsScreen again(x, y);
+    check(again.fails(parsed) == whole_fails, "failed or not unlike its first run");
+    check(again.has_same_picture(whole), "the pen or the picture differs from its first run");
 
     const SplitCommands split = CommandSplitter(commands).split();
     GraphicsScreen one_by_one(x, y);

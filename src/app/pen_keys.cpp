@@ -1,7 +1,5 @@
 #include "app/pen_keys.hpp"
 
-#include "draw/draw_commands.hpp"
-
 namespace app {
 
 void PenKeys::move(screen::Screen& screen, Direction direction) const {

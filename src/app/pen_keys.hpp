@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "draw/draw_commands.hpp"
 #include "screen/screen.hpp"
 #include "text/text_string.hpp"
 
@@ -10,17 +11,19 @@ namespace app {
 enum class Direction : std::uint8_t { up, down, left, right };
 
 // The pen keys: each moves the pen one pixel without drawing, then marks the pixel under it, so
-// that every keystroke leaves one dot at the pen's new position.
+// that every keystroke leaves one dot at the pen's new position. Their draw-command strings never
+// change, so each is parsed once, when the pen keys are made, and run parsed on every key.
 class PenKeys {
   public:
     void move(screen::Screen& screen, Direction direction) const;
 
   private:
     // A line of length 0 from the pen: the single pixel under it.
-    text::TextString pen_stroke_{"u0"};
+    draw::ParsedCommands pen_stroke_ = draw::parse(text::TextString{"u0"});
     // Blind one-pixel moves relative to the pen, in the order of `Direction`.
-    std::array<text::TextString, 4> moves_{text::TextString{"bm+0,-1"}, text::TextString{"bm+0,+1"},
-                                           text::TextString{"bm-1,0"}, text::TextString{"bm+1,0"}};
+    std::array<draw::ParsedCommands, 4> moves_{
+        draw::parse(text::TextString{"bm+0,-1"}), draw::parse(text::TextString{"bm+0,+1"}),
+        draw::parse(text::TextString{"bm-1,0"}), draw::parse(text::TextString{"bm+1,0"})};
 };
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #include "app/program.hpp"
 
 #include <array>
+#include <cassert>
 
 #include "app/error_report.hpp"
 #include "screen/runtime_error.hpp"
@@ -54,6 +55,16 @@ const std::array<Program::KeyRow, 21> Program::key_table = {{
     {.key = text::TextString{"P"}, .action = Action::colour, .colour = 14},
 }};
 
+// Every key of the table is one character, and no two are alike.
+const std::array<const Program::KeyRow*, 256> Program::rows_by_character = [] {
+    std::array<const KeyRow*, 256> rows{};
+    for (const KeyRow& row : key_table) {
+        assert(row.key.length() == 1 && !rows[row.key.bytes()[0]]);
+        rows[row.key.bytes()[0]] = &row;
+    }
+    return rows;
+}();
+
 Program::Program(pc::Machine& machine)
     : machine_(machine),
       screen_(machine.video),
@@ -92,11 +103,15 @@ void Program::main_loop() {
 
 void Program::pass() {
     key_text_ = keyboard::to_upper(keyboard_.poll_key());
-    for (const KeyRow& row : key_table) {
-        if (key_text_ == row.key) {
-            run_key(row);
-        }
+    if (const KeyRow* row = row_equal_to(key_text_)) {
+        run_key(*row);
     }
+}
+
+// The keys of the table are single characters, all different: at most one row equals `key`, and
+// its character finds it with the outcome that comparing `key` with every row in turn has.
+const Program::KeyRow* Program::row_equal_to(const text::TextString& key) {
+    return key.length() == 1 ? rows_by_character[key.bytes()[0]] : nullptr;
 }
 
 void Program::run_key(const KeyRow& row) {

@@ -26,7 +26,7 @@ class Program {
 
     // The loop's start-up: the screen blanked and put into the graphics mode.
     void start_up();
-    // One pass of the main loop: one key polled, upper-cased and compared with every key.
+    // One pass of the main loop: one key polled, upper-cased and looked up in the key table.
     void pass();
 
   private:
@@ -34,8 +34,11 @@ class Program {
     struct KeyRow;
     // The keys, in the order in which every pass compares them.
     static const std::array<KeyRow, 21> key_table;
+    // The row of the key table whose key is each character, if any.
+    static const std::array<const KeyRow*, 256> rows_by_character;
 
     [[noreturn]] void main_loop();
+    static const KeyRow* row_equal_to(const text::TextString& key);
     void run_key(const KeyRow& row);
     [[noreturn]] void end_program();
     [[noreturn]] void raise_error(std::uint16_t code, screen::CallSite caller);

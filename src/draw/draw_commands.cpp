@@ -1,11 +1,8 @@
 #include "draw/draw_commands.hpp"
 
-#include <cstdint>
 #include <cstdlib>
 #include <optional>
-#include <span>
-
-#include "screen/runtime_error.hpp"
+#include <utility>
 
 namespace draw {
 namespace {
@@ -31,21 +28,27 @@ std::int16_t wrapping_add(std::int16_t a, std::uint16_t b) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint16_t>(a) + b));
 }
 
-// The state of one string's run: the cursor over its characters and the no-plot prefix.
-class Interpreter {
-  public:
-    Interpreter(screen::Screen& screen, std::span<const std::uint8_t> commands,
-                screen::CallSite caller)
-        : screen_(screen), commands_(commands), caller_(caller) {}
+// Raised inside the parser by the first malformed command; it ends the parse.
+struct Malformed {};
 
-    void run() {
-        while (const auto letter = read()) {
-            run_command(*letter);
+// The state of one string's parse: the cursor over its characters and the no-plot prefix.
+class Parser {
+  public:
+    explicit Parser(std::span<const std::uint8_t> commands) : commands_(commands) {}
+
+    ParsedCommands parse() {
+        try {
+            while (const auto letter = read()) {
+                parse_command(*letter);
+            }
+        } catch (const Malformed&) {
+            parsed_.is_malformed = true;
         }
+        return std::move(parsed_);
     }
 
   private:
-    void run_command(std::uint8_t letter) {
+    void parse_command(std::uint8_t letter) {
         switch (letter) {
             case 'B':
                 no_plot_ = true;
@@ -55,7 +58,7 @@ class Interpreter {
             case 'U':
                 return move_up();
             default:
-                fail();
+                throw Malformed{};
         }
     }
 
@@ -64,15 +67,10 @@ class Interpreter {
         const bool is_relative = is_sign(first);
         const std::uint16_t x = read_number(first);
         if (read() != ',') {
-            fail();
+            throw Malformed{};
         }
         const std::uint16_t y = read_number(read_required());
-        const screen::Pen& pen = screen_.pen();
-        if (is_relative) {
-            move_to(wrapping_add(pen.x, x), wrapping_add(pen.y, y));
-        } else {
-            move_to(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
-        }
+        add_move(x, y, is_relative);
     }
 
     void move_up() {
@@ -83,50 +81,12 @@ class Interpreter {
         } else if (next) {
             put_back();
         }
-        const screen::Pen& pen = screen_.pen();
-        move_to(pen.x, wrapping_add(pen.y, static_cast<std::uint16_t>(-count)));
+        add_move(0, static_cast<std::uint16_t>(-count), true);
     }
 
-    void move_to(std::int16_t x, std::int16_t y) {
-        screen::Pen& pen = screen_.pen();
-        if (!no_plot_) {
-            draw_line(pen.x, pen.y, x, y, pen.colour);
-        }
-        pen.x = x;
-        pen.y = y;
+    void add_move(std::uint16_t x, std::uint16_t y, bool is_relative) {
+        parsed_.moves.push_back({x, y, is_relative, no_plot_});
         no_plot_ = false;
-    }
-
-    // Bresenham's line, both ends included, clipped point by point.
-    void draw_line(int x0, int y0, int x1, int y1, std::uint8_t colour) {
-        const int dx = std::abs(x1 - x0);
-        const int dy = -std::abs(y1 - y0);
-        const int step_x = x0 < x1 ? 1 : -1;
-        const int step_y = y0 < y1 ? 1 : -1;
-        int error = dx + dy;
-        for (;;) {
-            plot(x0, y0, colour);
-            if (x0 == x1 && y0 == y1) {
-                return;
-            }
-            const int doubled_error = 2 * error;
-            if (doubled_error >= dy) {
-                error += dy;
-                x0 += step_x;
-            }
-            if (doubled_error <= dx) {
-                error += dx;
-                y0 += step_y;
-            }
-        }
-    }
-
-    void plot(int x, int y, std::uint8_t colour) {
-        const auto px = static_cast<std::int16_t>(x);
-        const auto py = static_cast<std::int16_t>(y);
-        if (screen_.clip_rectangle().contains(px, py)) {
-            screen_.set_pixel(px, py, colour);
-        }
     }
 
     // A number from its first character: any signs, each "-" negating, then its digits. A
@@ -140,7 +100,7 @@ class Interpreter {
         std::uint16_t value = 0;
         for (int digits = 0; is_digit(c); ++digits) {
             if (digits == most_digits_inside && !is_at_end()) {
-                fail();
+                throw Malformed{};
             }
             value = static_cast<std::uint16_t>(value * 10u + (c - '0'));
             const auto next = read();
@@ -174,32 +134,84 @@ class Interpreter {
     std::uint8_t read_required() {
         const auto c = read();
         if (!c) {
-            fail();
+            throw Malformed{};
         }
         return *c;
     }
 
     void put_back() { next_ = last_read_; }
     bool is_at_end() const { return next_ == commands_.size(); }
-    [[noreturn]] void fail() const { screen::raise_illegal_function_call(caller_); }
 
-    screen::Screen& screen_;
     std::span<const std::uint8_t> commands_;
-    screen::CallSite caller_;
     std::size_t next_ = 0;
     std::size_t last_read_ = 0;
     bool no_plot_ = false;
+    ParsedCommands parsed_;
 };
+
+void plot(screen::Screen& screen, int x, int y, std::uint8_t colour) {
+    const auto px = static_cast<std::int16_t>(x);
+    const auto py = static_cast<std::int16_t>(y);
+    if (screen.clip_rectangle().contains(px, py)) {
+        screen.set_pixel(px, py, colour);
+    }
+}
+
+// Bresenham's line, both ends included, clipped point by point.
+void draw_line(screen::Screen& screen, int x0, int y0, int x1, int y1, std::uint8_t colour) {
+    const int dx = std::abs(x1 - x0);
+    const int dy = -std::abs(y1 - y0);
+    const int step_x = x0 < x1 ? 1 : -1;
+    const int step_y = y0 < y1 ? 1 : -1;
+    int error = dx + dy;
+    for (;;) {
+        plot(screen, x0, y0, colour);
+        if (x0 == x1 && y0 == y1) {
+            return;
+        }
+        const int doubled_error = 2 * error;
+        if (doubled_error >= dy) {
+            error += dy;
+            x0 += step_x;
+        }
+        if (doubled_error <= dx) {
+            error += dx;
+            y0 += step_y;
+        }
+    }
+}
+
+void perform(screen::Screen& screen, const Move& move) {
+    screen::Pen& pen = screen.pen();
+    const std::int16_t x =
+        move.is_relative ? wrapping_add(pen.x, move.x) : static_cast<std::int16_t>(move.x);
+    const std::int16_t y =
+        move.is_relative ? wrapping_add(pen.y, move.y) : static_cast<std::int16_t>(move.y);
+    if (!move.is_blind) {
+        draw_line(screen, pen.x, pen.y, x, y, pen.colour);
+    }
+    pen.x = x;
+    pen.y = y;
+}
 
 }  // namespace
 
-void draw_commands(screen::Screen& screen, const text::TextString& commands,
+ParsedCommands parse(const text::TextString& commands) {
+    return Parser(commands.bytes()).parse();
+}
+
+void draw_commands(screen::Screen& screen, const ParsedCommands& commands,
                    screen::CallSite caller) {
     screen.mark_used();
     if (!screen.is_graphics_mode()) {
         screen::raise_illegal_function_call(caller);
     }
-    Interpreter(screen, commands.bytes(), caller).run();
+    for (const Move& move : commands.moves) {
+        perform(screen, move);
+    }
+    if (commands.is_malformed) {
+        screen::raise_illegal_function_call(caller);
+    }
 }
 
 }  // namespace draw

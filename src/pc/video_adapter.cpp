@@ -45,6 +45,7 @@ int VideoAdapter::text_columns() const {
 void VideoAdapter::set_video_mode(std::uint8_t mode) {
     video_mode_ = mode;
     surface_.fill(0);
+    drawn_ = {};
     colour_select_ = default_colour_select;
     palette_ = default_palette(mode);
     cursor_position_ = {0, 0};
@@ -95,16 +96,34 @@ void VideoAdapter::set_pixel(int x, int y, std::uint8_t value) {
     std::uint8_t& pixel = surface_[index_of(x, y)];
     if (pixel != value) {
         pixel = value;
+        if (value != 0) {
+            drawn_ = drawn_.joined({x, y, x, y});
+        }
         changed();
     }
 }
 
-void VideoAdapter::fill_rectangle(int left, int top, int right, int bottom, std::uint8_t value) {
-    right = std::min(right, surface_width - 1);
-    bottom = std::min(bottom, surface_height - 1);
-    for (int y = top; y <= bottom; ++y) {
+void VideoAdapter::fill_drawn_rectangle(SurfaceArea area, std::uint8_t value) {
+    area.right = std::min(area.right, surface_width - 1);
+    area.bottom = std::min(area.bottom, surface_height - 1);
+    if (value != 0) {
+        fill_area(area, value);
+        drawn_ = drawn_.joined(area);
+        return;
+    }
+    fill_area(area.intersection(drawn_), 0);
+    if (area.contains(drawn_)) {
+        drawn_ = {};
+    }
+}
+
+void VideoAdapter::fill_area(const SurfaceArea& area, std::uint8_t value) {
+    if (area.is_empty()) {
+        return;
+    }
+    for (int y = area.top; y <= area.bottom; ++y) {
         const auto row = surface_.begin() + index_of(0, y);
-        std::fill(row + left, row + right + 1, value);
+        std::fill(row + area.left, row + area.right + 1, value);
     }
     changed();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -44,13 +45,41 @@ inline constexpr int text_rows = 25;
 inline constexpr int cell_size = 8;  // character cells of the graphics mode are 8x8 pixels
 
 // The 6-bit form in which an EGA or VGA palette entry holds colour number 0..15 in the
-// four-colour mode: bits 0, 1, 2 blue, green, red and bit 4 intensity.
+// four-colour mode: bits 0, 1, 2 blue, green, red and bit 4 intensity, which is bit 3 of the
+// colour number repeated (computed without a branch, as colour keys come in any order).
 constexpr std::uint8_t palette_value_of(std::uint8_t colour) {
-    return static_cast<std::uint8_t>(colour < 8 ? colour : colour + 16);
+    return static_cast<std::uint8_t>(colour | (colour & 8) << 1);
 }
 constexpr std::uint8_t colour_of_palette_value(std::uint8_t value) {
     return static_cast<std::uint8_t>((value & 0x07) | (value & 0x10) >> 1);
 }
+
+// A rectangle of surface pixels, both ends included; empty when it has no pixel.
+struct SurfaceArea {
+    int left = surface_width;
+    int top = surface_height;
+    int right = -1;
+    int bottom = -1;
+
+    bool is_empty() const { return left > right || top > bottom; }
+    bool contains(const SurfaceArea& other) const {
+        return other.is_empty() || (left <= other.left && top <= other.top &&
+                                    right >= other.right && bottom >= other.bottom);
+    }
+    SurfaceArea intersection(const SurfaceArea& other) const {
+        return {std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
+                std::min(bottom, other.bottom)};
+    }
+    // The smallest area that holds this one and `other`.
+    SurfaceArea joined(const SurfaceArea& other) const {
+        if (is_empty() || other.is_empty()) {
+            return is_empty() ? other : *this;
+        }
+        return {std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
+                std::max(bottom, other.bottom)};
+    }
+    friend bool operator==(const SurfaceArea&, const SurfaceArea&) = default;
+};
 
 // Palette entries for pixel values 0..3 and the border entry.
 struct Palette {
@@ -150,8 +179,17 @@ class VideoAdapter {
     // The surface; coordinates must lie on it.
     std::uint8_t pixel(int x, int y) const { return surface_[index_of(x, y)]; }
     void set_pixel(int x, int y, std::uint8_t value);
-    void fill_rectangle(int left, int top, int right, int bottom, std::uint8_t value);
+    void fill_rectangle(int left, int top, int right, int bottom, std::uint8_t value) {
+        // Outside the drawn area every pixel is 0 already: on a blank surface a fill with 0 is
+        // done, at the cost of one test.
+        if (value != 0 || !drawn_.is_empty()) {
+            fill_drawn_rectangle({left, top, right, bottom}, value);
+        }
+    }
     std::span<const std::uint8_t> surface() const { return surface_; }
+    // The area outside which every pixel is 0: all that was drawn since the surface was last
+    // blank. A fill with 0 writes only inside it, so that a clearing costs what was drawn.
+    const SurfaceArea& drawn_area() const { return drawn_; }
 
     // Colour registers. Background (BIOS service 0Bh, colour id 0): on a colour-select adapter
     // bits 0..4 of the colour-select value, on a palette adapter entry 0 and the border.
@@ -179,6 +217,9 @@ class VideoAdapter {
         return display_class() == DisplayClass::palette_registers;
     }
     void fill_cells(TextArea area, std::uint8_t fill);
+    // Fills `area`, cut to the surface; a fill with 0 writes only inside the drawn area.
+    void fill_drawn_rectangle(SurfaceArea area, std::uint8_t value);
+    void fill_area(const SurfaceArea& area, std::uint8_t value);
     void changed() { ++revision_; }
 
     TextScreen& text_screen_;
@@ -188,6 +229,7 @@ class VideoAdapter {
     TextPosition cursor_position_{0, 0};
     CursorShape cursor_shape_;
     std::array<std::uint8_t, surface_width * surface_height> surface_{};
+    SurfaceArea drawn_;
     std::uint8_t colour_select_;
     Palette palette_;
     std::uint32_t revision_ = 0;

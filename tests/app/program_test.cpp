@@ -106,6 +106,12 @@ TEST_P(ProgramOn, DrawsWithThePenKeysAndIgnoresOtherKeys) {
          typed(std::string(102, 'w') + "s"),
          column_of_dots(160, 0, 99),
          {160, 0}},
+        {"space clears dots in every corner, drawn on the way off every edge and back",
+         typed(std::string(160, 'a') + std::string(100, 'w') + "ad" + std::string(319, 'd') + "da" +
+               std::string(199, 's') + "sw" + std::string(319, 'a') + "as" + " d"),
+         {{161, 100}},
+         {161, 100}},
+        {"space on a blank picture, twice, then a dot", typed("  d"), {{161, 100}}, {161, 100}},
     };
     for (const DrawingScenario& scenario : scenarios) {
         SCOPED_TRACE(scenario.name);

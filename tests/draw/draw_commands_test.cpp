@@ -20,7 +20,7 @@ class DrawCommands : public testing::Test {
     DrawCommands() { screen_.enter_graphics_mode(); }
 
     void run(const std::string& commands) {
-        draw::draw_commands(screen_.screen, text::TextString{commands});
+        draw::draw_commands(screen_.screen, draw::parse(text::TextString{commands}));
     }
     Position pen() const { return {screen_.screen.pen().x, screen_.screen.pen().y}; }
     void place_pen(int x, int y) {
@@ -182,11 +182,47 @@ TEST_F(DrawCommands, AMalformedStringFailsAfterTheCommandsBeforeIt) {
     }
 }
 
+TEST_F(DrawCommands, AParsedStringRunAgainDoesWhatItDidTheFirstTimeWhereverThePenIs) {
+    const Case cases[] = {
+        {"a blind move", "bm+1,0", {162, 100}, {}},
+        {"a move and a mark", "bm+0,-1u0", {160, 98}, {{160, 98}, {160, 99}}},
+        {"an absolute move and a drawn one", "bm7,8m+1,0", {8, 8}, {{7, 8}, {8, 8}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen_.screen.clear_screen();
+        const draw::ParsedCommands parsed = draw::parse(text::TextString{c.commands});
+        draw::draw_commands(screen_.screen, parsed);
+        draw::draw_commands(screen_.screen, parsed);
+        EXPECT_EQ(pen(), c.pen);
+        EXPECT_EQ(marked(), c.marked);
+    }
+}
+
+TEST_F(DrawCommands, AMalformedStringRunAgainFailsAgainAfterTheSameCommandsNamingItsOwnCaller) {
+    const draw::ParsedCommands commands = draw::parse(text::TextString{"bm+1,0u0x"});
+    const screen::CallSite first = screen::CallSite::current();
+    const screen::CallSite second{first.line + 1, 7};
+    for (const screen::CallSite caller : {first, second}) {
+        SCOPED_TRACE(caller.line);
+        screen_.screen.clear_screen();
+        try {
+            draw::draw_commands(screen_.screen, commands, caller);
+            ADD_FAILURE() << "no error";
+        } catch (const screen::RuntimeError& error) {
+            EXPECT_EQ(error.caller.line, caller.line);
+            EXPECT_EQ(error.caller.column, caller.column);
+        }
+        EXPECT_EQ(pen(), (Position{161, 100}));
+        EXPECT_EQ(marked(), (std::vector<Position>{{161, 100}}));
+    }
+}
+
 TEST(DrawCommandsInTextMode, FailWithoutReadingACharacterAndNameTheCaller) {
     support::TestScreen screen;
     const auto line = screen::CallSite::current().line + 2;
     try {
-        draw::draw_commands(screen.screen, text::TextString{"u0"});
+        draw::draw_commands(screen.screen, draw::parse(text::TextString{"u0"}));
         ADD_FAILURE() << "no error";
     } catch (const screen::RuntimeError& error) {
         EXPECT_EQ(error.code, screen::illegal_function_call);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "screen/runtime_error.hpp"
@@ -122,6 +123,46 @@ TEST(Screen, ClearingBlanksThePictureKeepsTheColoursAndSendsThePenHome) {
     EXPECT_EQ(s.screen.pen().x, 160);
     EXPECT_EQ(s.screen.pen().y, 100);
     EXPECT_EQ(s.screen.pen().colour, 3);
+}
+
+TEST(Screen, ClearingBlanksDotsInEveryCornerAndAlongEveryEdge) {
+    struct Row {
+        const char* name;
+        std::vector<std::pair<std::int16_t, std::int16_t>> dots;
+    };
+    const Row rows[] = {
+        {"nothing drawn", {}},
+        {"the four corners", {{0, 0}, {319, 0}, {0, 199}, {319, 199}}},
+        {"the middle of every edge", {{160, 0}, {0, 100}, {319, 100}, {160, 199}}},
+        {"only below the text window", {{0, 192}, {319, 199}}},
+        {"only in the text window", {{3, 0}, {300, 191}}},
+        {"one dot", {{161, 100}}},
+    };
+    support::TestScreen s(support::setup_of(vga));
+    s.enter_graphics_mode();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const auto& [x, y] : row.dots) {
+            s.screen.set_pixel(x, y, 3);
+        }
+        s.screen.clear_screen();
+        EXPECT_TRUE(is_blank(s.video));
+        EXPECT_EQ(s.screen.pen().x, 160);
+        EXPECT_EQ(s.screen.pen().y, 100);
+    }
+}
+
+TEST(Screen, ClearingABlankScreenChangesNothingAHostMustShowAgain) {
+    support::TestScreen s(support::setup_of(vga));
+    s.enter_graphics_mode();
+    s.screen.set_pixel(10, 10, 3);
+    s.screen.clear_screen();
+    const std::uint32_t revision = s.video.revision();
+    s.screen.pen() = {5, 5, 3};
+    s.screen.clear_screen();
+    EXPECT_EQ(s.video.revision(), revision);
+    EXPECT_EQ(s.screen.pen().x, 160);
+    EXPECT_EQ(s.screen.pen().y, 100);
 }
 
 TEST(Screen, EveryFailureRaisesAnIllegalFunctionCallAndChangesNothing) {

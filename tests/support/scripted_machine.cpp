@@ -58,16 +58,20 @@ std::string Machine::text_row(int row) const {
     return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-std::vector<Point> Machine::marked_pixels() const {
+std::vector<Point> marked_pixels(const pc::VideoAdapter& video) {
     std::vector<Point> marked;
     for (int y = 0; y < pc::surface_height; ++y) {
         for (int x = 0; x < pc::surface_width; ++x) {
-            if (video_.pixel(x, y) != 0) {
+            if (video.pixel(x, y) != 0) {
                 marked.push_back({x, y});
             }
         }
     }
     return marked;
+}
+
+std::vector<Point> Machine::marked_pixels() const {
+    return scripted::marked_pixels(video_);
 }
 
 pc::DeviceInfo Machine::device_information(pc::Handle handle) {

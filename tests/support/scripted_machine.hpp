@@ -43,6 +43,9 @@ struct Point {
     }
 };
 
+// Every pixel of the surface that is not 0, in reading order.
+std::vector<Point> marked_pixels(const pc::VideoAdapter& video);
+
 // A PC whose host is a script: keys typed in batches, redirected input as bytes, and a 25x80
 // text screen that shows console output; everything the program does is recorded.
 class Machine : private pc::Dos, private pc::TextScreen, private pc::KeySource {

@@ -118,7 +118,7 @@ void Console::flush_and_wait_for_key() {
 }
 
 void Console::exit_process(std::uint8_t status) {
-    standard_input_.give_back_read_ahead();
+    standard_input_.give_back_unused();
     terminal_.give_back();
     std::exit(status);
 }

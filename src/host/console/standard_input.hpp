@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -7,16 +9,27 @@
 
 namespace host {
 
-// Standard input, read as the program takes it byte by byte. A regular file is read ahead in
-// blocks, and what was read ahead but not taken is given back at the end by setting the file's
-// offset back, so that whoever reads the file on sees the rest. A pipe or device is read a byte
-// at a time, so that nothing is taken from it that the program does not use.
+// Standard input, read as the program takes it byte by byte, and never taken further than the
+// program used it: whoever reads standard input after the program gets exactly the rest.
+//
+// A regular file is read ahead in blocks, and what was read ahead but not taken is given back by
+// setting the file's offset back. A pipe is read in blocks too, without taking them: tee(2)
+// copies what waits in it into a pipe of the program's own, the bytes are read from that copy,
+// and only the bytes taken are then moved from standard input to the null device (splice(2)), a
+// whole block once it is used up, and the part of the last block taken when the program ends.
+// Anything else, or a pipe that tee cannot copy, is read a byte at a time.
+//
+// The unused rest is given back on every end of the process: its exit, also one that bypasses
+// the program's own end (a library's quick_exit).
 class StandardInput {
   public:
     StandardInput();
+    ~StandardInput();
+    StandardInput(const StandardInput&) = delete;
+    StandardInput& operator=(const StandardInput&) = delete;
 
     // A regular file never makes a read wait.
-    bool is_file() const { return is_file_; }
+    bool is_file() const { return kind_ == Kind::file; }
 
     // The next byte already read ahead, if any.
     std::optional<std::uint8_t> take_read_ahead() {
@@ -30,21 +43,39 @@ class StandardInput {
     bool has_bytes_waiting();
 
     enum class Outcome : std::uint8_t { read, ended, interrupted };
-    // Reads more: a block of a file, one byte of anything else. The end of the input and a read
-    // that failed for good both count as its end; an interrupted read may be tried again.
+    // Reads more once every byte read ahead was taken: a block of a file or a pipe, one byte of
+    // anything else. The end of the input and a read that failed for good both count as its end;
+    // an interrupted read, or a pipe found empty, may be tried again.
     Outcome read_more();
 
-    // Sets a file's offset back to just after the last byte taken.
-    void give_back_read_ahead();
+    // Leaves standard input just after the last byte taken. May run more than once.
+    void give_back_unused();
 
   private:
     static constexpr std::size_t block_size = 64 * 1024;
 
-    bool is_file_;
+    enum class Kind : std::uint8_t { file, pipe, other };
+
+    static Kind kind_of(int fd);
+    Outcome read_file_block();
+    Outcome read_pipe_block();
+    Outcome read_byte();
+    // Consumes `count` bytes known to wait in a pipe, moving them to the null device. It never
+    // waits: should another reader of the pipe have taken some, there is nothing to wait for.
+    void consume(std::size_t count);
+    static Outcome outcome_of_failed_read(ssize_t count);
+
+    Kind kind_;
+    // The pipe that tee copies a pipe's waiting bytes into (read end, write end), and the null
+    // device that the bytes taken are moved to from the pipe.
+    std::array<int, 2> copy_{-1, -1};
+    int null_device_ = -1;
     std::array<std::uint8_t, block_size> buffer_{};
     std::size_t next_ = 0;
     std::size_t end_ = 0;
-    // Bytes known to wait in a pipe or device, counted down as they are read.
+    // The bytes of the block read from a pipe's copy that are still in standard input.
+    std::size_t held_ = 0;
+    // Bytes known to wait in a pipe or device beyond those held, counted down as they are read.
     int waiting_ = 0;
 };
 
