@@ -96,7 +96,9 @@ void Console::set_break_checking(bool on) {
 }
 
 void Console::write_console(std::uint8_t character) {
-    while (::write(1, &character, 1) < 0 && errno == EINTR) {
+    // A signal to end gives up a write that waits, so that an output that takes nothing cannot
+    // keep the program from ending.
+    while (::write(1, &character, 1) < 0 && errno == EINTR && !signals_.is_raised()) {
     }
 }
 

@@ -21,6 +21,9 @@ class Display {
 
     // Becomes readable when the display has events; -1 when it has none to wait on.
     virtual int event_fd() const = 0;
+    // Becomes writable when output of the display that waits for its device can go on; -1 when
+    // none waits.
+    virtual int output_fd() const { return -1; }
     // Whether the display must be looked at every few milliseconds instead, for want of a
     // descriptor to wait on.
     virtual bool needs_polling() const = 0;

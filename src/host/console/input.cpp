@@ -125,11 +125,12 @@ int Input::display_timeout_ms() {
 }
 
 bool Input::sleep(int extra_fd, bool watch_terminal, int timeout_ms) const {
-    std::array<pollfd, 4> watched{{
+    std::array<pollfd, 5> watched{{
         {extra_fd, POLLIN, 0},
         {watch_terminal && !terminal_.is_hung_up() ? terminal_.fd() : -1, POLLIN, 0},
         {signals_.wake_fd(), POLLIN, 0},
         {display_ ? display_->event_fd() : -1, POLLIN, 0},
+        {display_ ? display_->output_fd() : -1, POLLOUT, 0},
     }};
     return ::poll(watched.data(), watched.size(), timeout_ms) > 0 && watched[0].revents != 0;
 }

@@ -37,8 +37,9 @@ class Input : public pc::KeySource {
     void take_display_events();
     void take_terminal_keys();
     void time_out_escape();
-    // Sleeps until the display, the terminal when `watch_terminal`, `extra_fd` or a signal has
-    // something, at most `timeout_ms` (-1: no limit); true when `extra_fd` is readable.
+    // Sleeps until the display has events or can write more, the terminal when `watch_terminal`,
+    // `extra_fd` or a signal has something, at most `timeout_ms` (-1: no limit); true when
+    // `extra_fd` is readable.
     bool sleep(int extra_fd, bool watch_terminal, int timeout_ms) const;
     // Presents the display's picture when it changed and a refresh is due; the milliseconds
     // until a present that still waits is due, or -1.

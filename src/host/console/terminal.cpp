@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,26 +16,52 @@ namespace host {
 namespace {
 
 constexpr std::string_view show_cursor = "\x1b[?25h";
+// String terminator: ends a control string (an image, say) that output given up cut short, and
+// cancels an escape sequence cut short, so that what is written next is read as it is meant.
+constexpr std::string_view end_of_cut_sequence = "\x1b\\";
 
-// Writes all of `bytes`, waiting while the terminal's buffer is full; gives up when the terminal
-// is gone. Safe in a signal handler.
-void write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+long now_ms() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000L + now.tv_nsec / 1'000'000L;
+}
+
+// The outcome of a write: how much the terminal took, and whether it is gone.
+struct Written {
+    std::size_t count = 0;
+    bool is_gone = false;
+};
+
+// Writes `bytes`, waiting while the terminal's buffer is full until `deadline_ms`; gives up then
+// and when the terminal is gone. Safe in a signal handler.
+Written write_until(int fd, std::string_view bytes, long deadline_ms) {
+    Written result;
+    while (result.count < bytes.size()) {
+        const ssize_t written =
+            ::write(fd, bytes.data() + result.count, bytes.size() - result.count);
         if (written > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd writable{fd, POLLOUT, 0};
-            ::poll(&writable, 1, -1);
-        } else if (written == 0 || errno != EINTR) {
-            return;
+            result.count += static_cast<std::size_t>(written);
+            continue;
+        }
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+            result.is_gone = true;
+            break;
+        }
+        const long left_ms = deadline_ms - now_ms();
+        pollfd writable{fd, POLLOUT, 0};
+        if (left_ms <= 0 || ::poll(&writable, 1, static_cast<int>(left_ms)) == 0) {
+            break;
         }
     }
+    return result;
 }
 
 // The terminal taken over, given back by any exit of the process, also one that bypasses the
 // program's own end (a library that calls exit) and a crash.
-const Terminal* taken_over = nullptr;
+Terminal* taken_over = nullptr;
 
 void give_back_taken_over_terminal() {
     if (taken_over) {
@@ -119,13 +146,18 @@ void Terminal::set_signal_keys(bool on) {
     ::tcsetattr(fd_, TCSANOW, &modes);
 }
 
-void Terminal::give_back() const {
+void Terminal::give_back() {
     if (!is_present() || !is_taken_over_) {
         return;
     }
-    write_all(fd_, {reset_.data(), reset_length_});
+    const long deadline_ms = write_deadline_ms();
+    if (has_waiting_output()) {
+        write_until(fd_, end_of_cut_sequence, deadline_ms);
+    }
+    is_stalled_ =
+        write_until(fd_, {reset_.data(), reset_length_}, deadline_ms).count < reset_length_;
     ::tcsetattr(fd_, TCSANOW, &saved_);
-    write_all(fd_, show_cursor);
+    write_until(fd_, show_cursor, write_deadline_ms());
 }
 
 void Terminal::reset_on_give_back(std::string_view sequence) {
@@ -133,10 +165,40 @@ void Terminal::reset_on_give_back(std::string_view sequence) {
     std::copy_n(sequence.begin(), reset_length_, reset_.begin());
 }
 
-void Terminal::write(std::string_view bytes) const {
+void Terminal::write(std::string_view bytes) {
     if (is_present()) {
-        write_all(fd_, bytes);
+        waiting_ += bytes;
+        write_waiting(write_deadline_ms());
+        is_stalled_ = has_waiting_output();
     }
+}
+
+void Terminal::send(std::string_view bytes) {
+    if (is_present()) {
+        waiting_ += bytes;
+        send_waiting();
+    }
+}
+
+void Terminal::send_waiting() {
+    write_waiting(now_ms());
+}
+
+void Terminal::write_waiting(long deadline_ms) {
+    if (waiting_.empty() || hung_up_) {
+        return;
+    }
+    const Written written = write_until(fd_, waiting_, deadline_ms);
+    waiting_.erase(0, written.count);
+    hung_up_ = written.is_gone;
+    if (waiting_.empty()) {
+        is_stalled_ = false;
+    }
+}
+
+long Terminal::write_deadline_ms() const {
+    const long now = now_ms();
+    return is_stalled_ ? now : now + write_patience_ms;
 }
 
 std::size_t Terminal::read_available(std::span<std::uint8_t> buffer) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace host {
@@ -13,6 +14,9 @@ namespace host {
 // The controlling terminal, borrowed for the run. Taking it over switches echo and line editing
 // off; `give_back` puts every mode back as it was, may run more than once, and is safe to call
 // from a signal handler.
+//
+// Output never holds the program up for long, however slowly the terminal reads: what it does not
+// take at once waits here, in the order written, and a write waits for it only a little while.
 class Terminal {
   public:
     // Opens the controlling terminal; without one, every operation does nothing.
@@ -30,13 +34,22 @@ class Terminal {
     bool are_signal_keys_on() const;
     void set_signal_keys(bool on);
     // Puts back the modes set by the program on the terminal with `sequence` (a display's), then
-    // the modes saved by `take_over`, and shows the cursor.
-    void give_back() const;
+    // the modes saved by `take_over`, and shows the cursor. Output that still waits is given up,
+    // and the terminal's settings are put back at once, without waiting for output to drain.
+    void give_back();
     // The control sequence that `give_back` writes first; it replaces the one set before.
     void reset_on_give_back(std::string_view sequence);
 
-    // Writes control sequences or text to the terminal device itself.
-    void write(std::string_view bytes) const;
+    // Writes control sequences or text to the terminal device itself, after the output that
+    // waits; waits while the terminal takes them, but at most `write_patience_ms` and not at all
+    // once a write has given up waiting, until the terminal has taken all output again.
+    void write(std::string_view bytes);
+    // Queues `bytes` after the output that waits and writes what the terminal takes now, without
+    // waiting.
+    void send(std::string_view bytes);
+    // Writes what the terminal takes now of the output that waits.
+    void send_waiting();
+    bool has_waiting_output() const { return !waiting_.empty(); }
     // Reads what the terminal has sent, without waiting; 0 when nothing is there. Marks the
     // terminal hung up when it is gone.
     std::size_t read_available(std::span<std::uint8_t> buffer);
@@ -46,11 +59,22 @@ class Terminal {
     // Discards keys typed but not yet read.
     void discard_input() const;
 
+    // How long a write waits for a terminal that does not take its bytes.
+    static constexpr int write_patience_ms = 500;
+
   private:
+    // Writes of the output that waits what the terminal takes until `deadline_ms`.
+    void write_waiting(long deadline_ms);
+    // The time until which a write waits, started now.
+    long write_deadline_ms() const;
+
     int fd_ = -1;
     termios saved_{};
     bool is_taken_over_ = false;
     bool hung_up_ = false;
+    // Output the terminal has not taken yet, and whether a write gave up waiting for it.
+    std::string waiting_;
+    bool is_stalled_ = false;
     // Kept in place so that a signal handler can write it.
     std::array<char, 64> reset_{};
     std::size_t reset_length_ = 0;

@@ -42,11 +42,11 @@ void append_frame(const FrameFormat& format, const Frame* shown, const Frame& ne
         return;
     }
     if (format.sync == Sync::on) {
-        out += "\x1B[?2026h";
+        out += begin_synchronized_update;
     }
     append_changes(format, shown, next, out);
     if (format.sync == Sync::on) {
-        out += "\x1B[?2026l";
+        out += end_synchronized_update;
     }
 }
 

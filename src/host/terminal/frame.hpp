@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/terminal/layout.hpp"
 #include "host/terminal/picture.hpp"
@@ -18,6 +19,8 @@ std::optional<CellKind> cell_kind_of(Encoding encoding);
 
 // Whether a frame is wrapped in synchronised output, so that the terminal shows it whole.
 enum class Sync : bool { off, on };
+inline constexpr std::string_view begin_synchronized_update = "\x1B[?2026h";
+inline constexpr std::string_view end_synchronized_update = "\x1B[?2026l";
 
 // How frames are written to a terminal.
 struct FrameFormat {

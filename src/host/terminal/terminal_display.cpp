@@ -217,6 +217,10 @@ TerminalDisplay::TerminalDisplay(Terminal& terminal, std::span<const Encoding> c
         terminal_.write(kitty_keyboard_push);
         reset += kitty_keyboard_pop;
     }
+    if (format_.sync == Sync::on) {
+        // A frame cut short at the end leaves no update pending.
+        reset += end_synchronized_update;
+    }
     if (format_.encoding == Encoding::kitty_graphics) {
         append_kitty_deletion(reset);
     }
@@ -235,16 +239,23 @@ int TerminalDisplay::event_fd() const {
     return resize_pipe[0];
 }
 
+int TerminalDisplay::output_fd() const {
+    return terminal_.has_waiting_output() ? terminal_.fd() : -1;
+}
+
 int TerminalDisplay::present_if_due(const pc::VideoAdapter& video) {
-    if (!video.is_graphics_mode() ||
+    // A frame still on its way goes first: what changed meanwhile waits for the next frame, which
+    // takes all of it at once.
+    terminal_.send_waiting();
+    if (terminal_.has_waiting_output() || !video.is_graphics_mode() ||
         (!is_resized_ && is_on_graphics_screen_ && video.revision() == presented_revision_)) {
         return -1;
     }
     if (const int wait_ms = pacer_.milliseconds_until_due(); wait_ms > 0) {
         return wait_ms;
     }
-    enter_graphics_screen();
     bytes_.clear();
+    enter_graphics_screen();
     if (is_resized_) {
         fit_to_terminal();
     }
@@ -256,7 +267,7 @@ int TerminalDisplay::present_if_due(const pc::VideoAdapter& video) {
         append_frame(format_, shown_ ? &*shown_ : nullptr, next, bytes_);
         shown_ = next;
     }
-    terminal_.write(bytes_);
+    terminal_.send(bytes_);
     pacer_.note_present();
     presented_revision_ = video.revision();
     return -1;
@@ -264,7 +275,7 @@ int TerminalDisplay::present_if_due(const pc::VideoAdapter& video) {
 
 void TerminalDisplay::enter_graphics_screen() {
     if (!is_on_graphics_screen_) {
-        terminal_.write(enter_alternate_screen);
+        bytes_ += enter_alternate_screen;
         is_on_graphics_screen_ = true;
     }
 }

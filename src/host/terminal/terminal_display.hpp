@@ -64,6 +64,8 @@ ColourDepth colour_depth_for(const ColourEnvironment& environment,
 // The display drawn inside the controlling terminal when no window system is there. While the
 // adapter is in the graphics mode it shows the picture on the terminal's alternate screen with
 // the cursor hidden; every end gives the terminal its main screen back as the start left it.
+// Frames never queue up on a slow terminal: one is on its way at a time, and the next one holds
+// everything that changed meanwhile.
 class TerminalDisplay : public Display {
   public:
     // The display, when the controlling terminal says it can show the picture in one of the
@@ -84,6 +86,8 @@ class TerminalDisplay : public Display {
     int present_if_due(const pc::VideoAdapter& video) override;
     // Readable when the terminal was resized.
     int event_fd() const override;
+    // The terminal, while a frame waits for it to take the rest.
+    int output_fd() const override;
     bool needs_polling() const override { return false; }
 
   private:
