@@ -174,14 +174,17 @@ def run_without_terminal(stdin, stdout=subprocess.PIPE, redirections="", timeout
 
 class Terminal:
     """A tmux server of its own with one pane, `width` by `height`, running `argv`: a real
-    terminal, typed into with send-keys and seen through capture-pane. The server's socket is in
-    a directory of its own, which goes with the server."""
+    terminal, typed into with send-keys and seen through capture-pane, and all that is written to
+    it kept in a file. The server's socket and that file are in a directory of its own, which goes
+    with the server."""
 
     def __init__(self, argv, width=80, height=30):
         self._socket_directory = tempfile.TemporaryDirectory(prefix="pentrail-tmux-")
         self.width, self.height = width, height
         try:
             self._tmux("new-session", "-d", "-x", str(width), "-y", str(height), *argv)
+            self._output = os.path.join(self._socket_directory.name, "output")
+            self._tmux("pipe-pane", "-O", f"cat >{shlex.quote(self._output)}")
             self.pane_pid = int(self._pane_format("#{pane_pid}"))
             self.pane_tty = self._pane_format("#{pane_tty}")
         except BaseException:
@@ -221,8 +224,17 @@ class Terminal:
         return [row.rstrip() for row in rows] + [""] * (self.height - len(rows))
 
     def screen_with_colours(self):
-        """The pane's visible lines in full, each with the SGR sequences that set its colours."""
+        """The pane's visible lines in full, each with the SGR sequences that set its colours; a
+        line ends after its last cell written since it was erased."""
         return self._tmux("capture-pane", "-e", "-N", "-p").split("\n")[: self.height]
+
+    def output(self):
+        """What has been written to the pane's terminal so far (since shortly after its start)."""
+        try:
+            with open(self._output, "rb") as output:
+                return output.read()
+        except FileNotFoundError:
+            return b""
 
     def wait_for_screen(self, condition, what):
         """Polls the screen until `condition(rows)` holds; returns the rows then."""

@@ -145,10 +145,22 @@ def cell_dots(kind, character, foreground, background):
     ]
 
 
-def pane_dots(lines, width, kind):
+ERASE = re.compile(rb"(?:\x1b\[([0-9;]*)m)?\x1b\[2J")
+
+
+def erase_colour(output):
+    """The background colour that the last erase of the whole screen in `output` erased with: that
+    of an SGR sequence just before it, else the default (None)."""
+    erases = list(ERASE.finditer(output))
+    parameters = erases[-1].group(1) if erases else None
+    return set_colours(parameters.decode(), None, None)[1] if parameters else None
+
+
+def pane_dots(lines, width, kind, erased=None):
     """The dots the pane's cells of `kind` show, from its lines with their SGR sequences: rows of
     0xRRGGBB colours, None for the default colour, a character for one that shows no dots. Cells
-    missing at the end of a line were never written: default blanks."""
+    missing at the end of a line were not written since the screen was erased in the colour
+    `erased`: blanks of that colour."""
     columns, rows = CELL_SHAPES[kind]
     foreground = background = None
     dots = []
@@ -160,7 +172,7 @@ def pane_dots(lines, width, kind):
                 foreground, background = set_colours(parameters, foreground, background)
                 continue
             cells.append(cell_dots(kind, character, foreground, background))
-        cells += [[[None] * columns] * rows] * (width - len(cells))
+        cells += [[[erased] * columns] * rows] * (width - len(cells))
         dots += [sum((cell[y] for cell in cells), []) for y in range(rows)]
     return dots
 
@@ -210,7 +222,8 @@ def pane_differences(terminal, dots, background, kind=None, shown=lambda colour:
     read_as = kind or "half-blocks"
     columns, rows = CELL_SHAPES[read_as]
     width, height = columns * terminal.width, rows * terminal.height
-    pane = pane_dots(terminal.screen_with_colours(), terminal.width, read_as)
+    erased = erase_colour(terminal.output())
+    pane = pane_dots(terminal.screen_with_colours(), terminal.width, read_as, erased)
     if len(pane) != height or any(len(row) != width for row in pane):
         return [f"the pane's cells are not {terminal.width}x{terminal.height}"]
     border = (1, 1) if read_as == "half-blocks" else (columns, rows)

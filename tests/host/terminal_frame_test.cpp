@@ -33,7 +33,8 @@ std::string encoded(Encode encode) {
 std::string text_cells(CellKind kind, ColourDepth depth, const host::Picture* shown,
                        const host::Picture& next, const host::Layout& cells_layout) {
     std::string bytes;
-    host::append_text_cells(kind, depth, shown, next, cells_layout, bytes);
+    host::append_text_cells(kind, depth, host::Erase::in_default_colour, shown, next, cells_layout,
+                            bytes);
     return bytes;
 }
 

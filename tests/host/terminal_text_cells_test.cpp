@@ -20,6 +20,7 @@ namespace {
 
 using host::CellKind;
 using host::ColourDepth;
+using host::Erase;
 using host::Layout;
 using host::Picture;
 using host::Rgb;
@@ -153,7 +154,7 @@ class ModelTerminal {
     void apply(std::string_view bytes) {
         while (!bytes.empty()) {
             if (bytes.starts_with("\x1B[")) {
-                const std::size_t end = bytes.find_first_of("Hm");
+                const std::size_t end = bytes.find_first_of("HJm");
                 control_sequence(bytes.substr(2, end - 2), bytes[end]);
                 bytes.remove_prefix(end + 1);
                 continue;
@@ -219,6 +220,13 @@ class ModelTerminal {
             ASSERT_TRUE(row_ >= 0 && row_ < rows_ && column_ >= 0 && column_ < columns_);
             return;
         }
+        if (final == 'J') {
+            // The whole screen erased, with the background colour set, as terminals erase.
+            ASSERT_EQ(parameters, std::vector<int>{2}) << text;
+            ASSERT_TRUE(background_) << "erased without a colour";
+            std::ranges::fill(cells_, Cell{{}, std::nullopt, background_});
+            return;
+        }
         for (std::size_t i = 0; i < parameters.size();) {
             if (parameters[i] == 0) {
                 foreground_ = background_ = std::nullopt;
@@ -282,14 +290,14 @@ std::vector<std::optional<Rgb>> expected_dots(const Picture& picture, const Layo
 std::string full_redraw(CellKind kind, const Picture& picture, const Layout& layout,
                         ColourDepth depth = ColourDepth::direct) {
     std::string bytes;
-    host::append_text_cells(kind, depth, nullptr, picture, layout, bytes);
+    host::append_text_cells(kind, depth, Erase::in_default_colour, nullptr, picture, layout, bytes);
     return bytes;
 }
 
-std::string changes(CellKind kind, const Picture& shown, const Picture& next,
+std::string changes(CellKind kind, Erase erase, const Picture& shown, const Picture& next,
                     const Layout& layout) {
     std::string bytes;
-    host::append_text_cells(kind, ColourDepth::direct, &shown, next, layout, bytes);
+    host::append_text_cells(kind, ColourDepth::direct, erase, &shown, next, layout, bytes);
     return bytes;
 }
 
@@ -452,6 +460,8 @@ TEST(TextCells, ChangesBringTheTerminalToWhatAFullRedrawShows) {
         const char* name;
         std::function<void(Picture&)> apply;
         std::size_t most_bytes;  // beyond the bytes of a full redraw
+        // Whether the most bytes hold only where the terminal erases in the background colour.
+        bool needs_erase_in_colour = false;
     };
     constexpr std::size_t as_many_as_a_full_redraw = std::numeric_limits<std::size_t>::max();
     const Edit edits[] = {
@@ -473,11 +483,27 @@ TEST(TextCells, ChangesBringTheTerminalToWhatAFullRedrawShows) {
         {"the colour of a pixel value", [](Picture& p) { p.colours[2] = 13; },
          as_many_as_a_full_redraw},
         {"the border's colour", [](Picture& p) { p.border = 11; }, 10000},
+        {"a colour key: the border and the background's colour, over few dots",
+         [](Picture& p) {
+             p.pixels.fill(0);
+             p.pixels[20100] = p.pixels[20101] = p.pixels[20421] = 3;
+             p.colours[0] = p.border = 4;
+         },
+         as_many_as_a_full_redraw},
+        {"another colour key: an erase and the cells with dots",
+         [](Picture& p) { p.colours[0] = p.border = 2; }, 200, true},
     };
-    for (std::size_t k = 0; k < kind_models.size(); ++k) {
-        const KindModel& kind = kind_models[k];
-        const Layout layout = kind_layouts[k].inside_cells;
+    const struct {
+        const char* name;
+        Erase erase;
+    } erases[] = {{"erasing in the default colour", Erase::in_default_colour},
+                  {"erasing in the background colour", Erase::in_background_colour}};
+    for (std::size_t k = 0; k < kind_models.size() * std::size(erases); ++k) {
+        const KindModel& kind = kind_models[k % kind_models.size()];
+        const Layout layout = kind_layouts[k % kind_models.size()].inside_cells;
+        const Erase erase = erases[k / kind_models.size()].erase;
         SCOPED_TRACE(kind.name);
+        SCOPED_TRACE(erases[k / kind_models.size()].name);
         Picture picture = patterned_picture({1, 14, 4, 15}, 1);
         ModelTerminal terminal(kind, layout);
         terminal.apply(full_redraw(kind.kind, picture, layout));
@@ -485,9 +511,10 @@ TEST(TextCells, ChangesBringTheTerminalToWhatAFullRedrawShows) {
             SCOPED_TRACE(edit.name);
             Picture next = picture;
             edit.apply(next);
-            const std::string bytes = changes(kind.kind, picture, next, layout);
-            EXPECT_LE(bytes.size(),
-                      std::min(edit.most_bytes, full_redraw(kind.kind, next, layout).size()));
+            const std::string bytes = changes(kind.kind, erase, picture, next, layout);
+            const bool holds = !edit.needs_erase_in_colour || erase == Erase::in_background_colour;
+            EXPECT_LE(bytes.size(), std::min(holds ? edit.most_bytes : as_many_as_a_full_redraw,
+                                             full_redraw(kind.kind, next, layout).size()));
             terminal.apply(bytes);
             ModelTerminal redrawn(kind, layout);
             redrawn.apply(full_redraw(kind.kind, next, layout));
@@ -502,7 +529,7 @@ TEST(TextCells, ChangesBringTheTerminalToWhatAFullRedrawShows) {
                 next.pixels[random() % next.pixels.size()] =
                     static_cast<std::uint8_t>(random() % 4);
             }
-            terminal.apply(changes(kind.kind, picture, next, layout));
+            terminal.apply(changes(kind.kind, erase, picture, next, layout));
             picture = next;
         }
         ModelTerminal redrawn(kind, layout);

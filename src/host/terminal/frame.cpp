@@ -10,8 +10,9 @@ void append_changes(const FrameFormat& format, const Frame* shown, const Frame& 
                     std::string& out) {
     if (const std::optional<CellKind> kind = cell_kind_of(format.encoding)) {
         const bool has_same_layout = shown && shown->layout == next.layout;
-        append_text_cells(*kind, format.depth, has_same_layout ? &shown->picture : nullptr,
-                          next.picture, next.layout, out);
+        append_text_cells(*kind, format.depth, format.erase,
+                          has_same_layout ? &shown->picture : nullptr, next.picture, next.layout,
+                          out);
     } else if (format.encoding == Encoding::sixel) {
         append_sixel(next.picture, next.layout, out);
     } else {

@@ -27,6 +27,7 @@ struct FrameFormat {
     Encoding encoding;
     ColourDepth depth;
     Sync sync;
+    Erase erase = Erase::in_default_colour;
 };
 
 // A picture in the layout it takes on the terminal.

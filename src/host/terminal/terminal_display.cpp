@@ -55,6 +55,19 @@ bool is_inside_tmux() {
     return tmux && *tmux;
 }
 
+bool is_inside_gnu_screen() {
+    return std::getenv("STY") != nullptr;
+}
+
+// Whether the terminal erases in the background colour set: where its terminfo entry says so, and
+// in tmux, whatever its entry says; not in GNU screen, which does not by default and passes on
+// the TMUX of a tmux it runs in.
+Erase erase_of(const Terminal& terminal) {
+    const bool is_tmux = is_inside_tmux() && !is_inside_gnu_screen();
+    return is_tmux || terminfo_has_back_colour_erase(terminal.fd()) ? Erase::in_background_colour
+                                                                    : Erase::in_default_colour;
+}
+
 // Asks the terminal what it can show: one write of the queries, then its answers, read until the
 // last of them has come or a second has passed, so that a terminal that answers nothing never
 // holds the program up. Answers that come later are swallowed by the key decoder.
@@ -111,7 +124,7 @@ ColourDepth colour_depth_of(const Terminal& terminal, const Capabilities& capabi
     const char* colorterm = std::getenv("COLORTERM");
     const ColourEnvironment environment{
         .colorterm = colorterm ? colorterm : "",
-        .is_inside_gnu_screen = std::getenv("STY") != nullptr,
+        .is_inside_gnu_screen = is_inside_gnu_screen(),
         .terminfo_has_direct_colour = terminfo_has_direct_colour(terminal.fd())};
     return colour_depth_for(environment, capabilities);
 }
@@ -203,7 +216,8 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::open(Terminal& terminal, Displ
         return nullptr;
     }
     const FrameFormat format{*encoding, colour_depth_of(terminal, capabilities),
-                             capabilities.synchronized_output ? Sync::on : Sync::off};
+                             capabilities.synchronized_output ? Sync::on : Sync::off,
+                             erase_of(terminal)};
     return std::make_unique<TerminalDisplay>(terminal, candidates, format, capabilities);
 }
 

@@ -12,17 +12,29 @@ bool is_present_string(const char* value) {
     return value != nullptr && value != reinterpret_cast<char*>(-1);
 }
 
-}  // namespace
-
-bool terminfo_has_direct_colour(int fd) {
+// What `question` finds in the terminfo entry of the terminal named by TERM; false without one.
+template <typename Question>
+bool ask_terminfo(int fd, Question question) {
     int error = 0;
     if (setupterm(nullptr, fd, &error) != OK) {
         return false;
     }
-    const bool has_direct_colour = tigetflag("RGB") > 0 || tigetnum("RGB") > 0 ||
-                                   is_present_string(tigetstr("RGB")) || tigetflag("Tc") > 0;
+    const bool answer = question();
     del_curterm(cur_term);
-    return has_direct_colour;
+    return answer;
+}
+
+}  // namespace
+
+bool terminfo_has_direct_colour(int fd) {
+    return ask_terminfo(fd, [] {
+        return tigetflag("RGB") > 0 || tigetnum("RGB") > 0 || is_present_string(tigetstr("RGB")) ||
+               tigetflag("Tc") > 0;
+    });
+}
+
+bool terminfo_has_back_colour_erase(int fd) {
+    return ask_terminfo(fd, [] { return tigetflag("bce") > 0; });
 }
 
 }  // namespace host

@@ -7,4 +7,7 @@ namespace host {
 // read from `fd`.
 bool terminfo_has_direct_colour(int fd);
 
+// Whether that entry says the terminal erases with the background colour set (its bce flag).
+bool terminfo_has_back_colour_erase(int fd);
+
 }  // namespace host

@@ -196,9 +196,15 @@ class CellWriter {
         column_ = column + 1;
     }
 
-    // Resets the colours, if any cell was written.
+    // Erases the whole screen with `colour`, as the background of spaces.
+    void erase_with(std::uint8_t colour) {
+        set_colours(no_colour, colour);
+        out_ += "\x1B[2J";
+    }
+
+    // Resets the colours, if any were set.
     void finish() {
-        if (row_ >= 0) {
+        if (background_ != no_colour) {
             out_ += "\x1B[0m";
         }
     }
@@ -270,13 +276,23 @@ Size cell_size(CellKind kind) {
     return info_of(kind).cell;
 }
 
-void append_text_cells(CellKind kind, ColourDepth depth, const Picture* shown, const Picture& next,
-                       const Layout& layout, std::string& out) {
+void append_text_cells(CellKind kind, ColourDepth depth, Erase erase, const Picture* shown,
+                       const Picture& next, const Layout& layout, std::string& out) {
     const KindInfo& info = info_of(kind);
     const int columns = layout.width() / info.cell.width;
     CellRow next_row(info.cell, layout.width());
     CellRow shown_row(info.cell, layout.width());
     CellWriter writer(info, depth, out);
+    // A new colour of pixel value 0, the background, is an erase in that colour, after which only
+    // the cells that show more than the background are left to write, not every cell.
+    Picture erased;
+    if (erase == Erase::in_background_colour && shown && shown->colours[0] != next.colours[0]) {
+        const std::uint8_t background = next.colours[0];
+        writer.erase_with(background);
+        erased.colours.fill(background);
+        erased.border = background;
+        shown = &erased;
+    }
     for (int row = 0; row < layout.height() / info.cell.height; ++row) {
         next_row.scale(next, layout, row);
         if (shown) {

@@ -17,19 +17,25 @@ enum class CellKind : std::uint8_t { half_blocks, sextants, braille };
 // palette.
 enum class ColourDepth : bool { palette_256, direct };
 
+// How the terminal erases: in its default colours, or in the background colour set.
+enum class Erase : bool { in_default_colour, in_background_colour };
+
 // The dots of one cell of `kind`.
 Size cell_size(CellKind kind);
 
 // Appends the text cells that draw the picture, scaled and framed by `layout`, which is in dots
 // and fills the terminal from its top left corner, so it is a whole number of cells wide and
 // tall. With `shown`, the picture the terminal shows in the same layout and kind, only the cells
-// that differ from it; nothing when none does. The colours are reset at the end.
+// that differ from it; nothing when none does. When the colour of pixel value 0 differs from
+// the one shown and the terminal erases in the background colour, the screen is first erased in
+// the new colour and only the cells that differ from a blank one in it are written. The colours are
+// reset at the end.
 //
 // A cell shows its dots exactly when they have two colours at most: the one that covers more of
 // the cell (of two as common, the one seen last) as the background, the other as the
 // foreground. Where there are more, the two that cover most of it show, and each other dot takes
 // the nearer of the two.
-void append_text_cells(CellKind kind, ColourDepth depth, const Picture* shown, const Picture& next,
-                       const Layout& layout, std::string& out);
+void append_text_cells(CellKind kind, ColourDepth depth, Erase erase, const Picture* shown,
+                       const Picture& next, const Layout& layout, std::string& out);
 
 }  // namespace host
