@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <tuple>
 
 #include "host/terminal/frame.hpp"
 #include "host/terminal/kitty_graphics.hpp"
@@ -39,15 +41,27 @@ std::string text_cells(CellKind kind, ColourDepth depth, const host::Picture* sh
 }
 
 TEST(AppendFrame, SendsWhatChangedInTheChosenEncoding) {
-    const Frame first{patterned_picture({0, 1, 2, 3}, 4), layout};
+    constexpr host::Size image_cell{4, 6};
+    const Frame first{patterned_picture({0, 1, 2, 3}, 4), layout, image_cell};
     Frame second = first;
-    second.picture.pixels[500] ^= 1;
-    const Frame resized{second.picture, wider_layout};
+    second.picture.pixels[500] ^= 1;  // pixel (180, 1): dot (181, 2)
+    const Frame resized{second.picture, wider_layout, image_cell};
+    const Frame smaller_cells{second.picture, layout, {4, 5}};
 
-    const std::string sixel =
-        encoded([&](std::string& out) { host::append_sixel(second.picture, layout, out); });
+    const std::string sixel = encoded([&](std::string& out) {
+        host::append_sixel(second.picture, layout, {0, layout.height()}, out);
+    });
+    const std::string sixel_row = encoded([&](std::string& out) {
+        host::append_sixel(second.picture, layout, {0, 6}, out);
+    });
+    const std::string resized_sixel = encoded([&](std::string& out) {
+        host::append_sixel(second.picture, wider_layout, {0, wider_layout.height()}, out);
+    });
     const std::string kitty =
         encoded([&](std::string& out) { host::append_kitty_image(second.picture, layout, out); });
+    const std::string kitty_dot = encoded([&](std::string& out) {
+        host::append_kitty_area(second.picture, layout, {181, 2, 1, 1}, out);
+    });
     const std::string changes = text_cells(CellKind::half_blocks, ColourDepth::direct,
                                            &first.picture, second.picture, layout);
     const std::string resized_half_blocks = text_cells(CellKind::half_blocks, ColourDepth::direct,
@@ -57,9 +71,9 @@ TEST(AppendFrame, SendsWhatChangedInTheChosenEncoding) {
     const std::string braille =
         text_cells(CellKind::braille, ColourDepth::direct, nullptr, second.picture, braille_layout);
 
-    const Frame first_sextants{first.picture, sextant_layout};
-    const Frame second_sextants{second.picture, sextant_layout};
-    const Frame second_braille{second.picture, braille_layout};
+    const Frame first_sextants{first.picture, sextant_layout, {2, 3}};
+    const Frame second_sextants{second.picture, sextant_layout, {2, 3}};
+    const Frame second_braille{second.picture, braille_layout, {2, 4}};
     constexpr ColourDepth direct = ColourDepth::direct;
 
     struct Case {
@@ -70,17 +84,41 @@ TEST(AppendFrame, SendsWhatChangedInTheChosenEncoding) {
         std::string bytes;
     };
     const Case cases[] = {
-        {"sixel, whole", {Encoding::sixel, direct, Sync::off}, &first, second, sixel},
+        {"sixel, whole at the top left corner",
+         {Encoding::sixel, direct, Sync::off},
+         nullptr,
+         second,
+         "\x1B[H" + sixel},
+        {"sixel, the changed row of cells in place",
+         {Encoding::sixel, direct, Sync::off},
+         &first,
+         second,
+         "\x1B[1H" + sixel_row},
         {"sixel, synchronised",
          {Encoding::sixel, direct, Sync::on},
          nullptr,
          second,
-         "\x1B[?2026h" + sixel + "\x1B[?2026l"},
-        {"kitty graphics, whole",
+         "\x1B[?2026h\x1B[H" + sixel + "\x1B[?2026l"},
+        {"sixel after a change of layout, whole",
+         {Encoding::sixel, direct, Sync::off},
+         &second,
+         resized,
+         "\x1B[H" + resized_sixel},
+        {"sixel after a change of cells, whole",
+         {Encoding::sixel, direct, Sync::off},
+         &first,
+         smaller_cells,
+         "\x1B[H" + sixel},
+        {"kitty graphics, whole at the top left corner",
+         {Encoding::kitty_graphics, direct, Sync::off},
+         nullptr,
+         second,
+         "\x1B[H" + kitty},
+        {"kitty graphics, the changed dot edited in place",
          {Encoding::kitty_graphics, direct, Sync::off},
          &first,
          second,
-         kitty},
+         kitty_dot},
         {"half blocks, the changes",
          {Encoding::half_blocks, direct, Sync::on},
          &first,
@@ -113,6 +151,39 @@ TEST(AppendFrame, SendsWhatChangedInTheChosenEncoding) {
         std::string bytes = "before";
         host::append_frame(row.format, row.shown, row.next, bytes);
         EXPECT_EQ(bytes, "before" + row.bytes);
+    }
+}
+
+TEST(ChangedDots, AreTheSmallestRectangleAroundTheDotsThatChanged) {
+    constexpr host::Layout scaled{3, 2, 5, 4, 5, 4};
+    struct Case {
+        const char* name;
+        std::function<void(host::Picture&)> change;
+        host::Rectangle dots;
+    };
+    const Case cases[] = {
+        {"nothing", [](host::Picture&) {}, {}},
+        {"a pixel to a value of the same colour",
+         [](host::Picture& p) { p.pixels[0] = 2; },
+         {5, 4, 3, 2}},
+        {"two pixels far apart",
+         [](host::Picture& p) {
+             p.pixels[10 * pc::surface_width + 300] ^= 1;
+             p.pixels[150 * pc::surface_width + 20] ^= 1;
+         },
+         {5 + 20 * 3, 4 + 10 * 2, 281 * 3, 141 * 2}},
+        {"a colour", [](host::Picture& p) { p.colours[3] = 9; }, {0, 0, 970, 408}},
+        {"the border", [](host::Picture& p) { p.border = 9; }, {0, 0, 970, 408}},
+    };
+    host::Picture shown;
+    shown.colours = {1, 1, 1, 1};
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        host::Picture next = shown;
+        row.change(next);
+        const host::Rectangle dots = host::changed_dots(shown, next, scaled);
+        EXPECT_EQ(std::tie(dots.x, dots.y, dots.width, dots.height),
+                  std::tie(row.dots.x, row.dots.y, row.dots.width, row.dots.height));
     }
 }
 

@@ -151,6 +151,60 @@ TEST(KittyGraphics, SendsTheScaledPictureInItsBorderInChunks) {
     }
 }
 
+// The RGB data that the commands carry, decompressed to `size` bytes.
+std::vector<std::uint8_t> data_of(const std::vector<Command>& commands, std::size_t size) {
+    std::string base64;
+    for (const Command& command : commands) {
+        base64 += command.payload;
+    }
+    return inflated(base64_decoded(base64), size);
+}
+
+TEST(KittyGraphics, AnAreaEditsTheImageInPlaceWithThePicturesDotsThere) {
+    const host::Picture picture = patterned_picture({1, 14, 4, 15}, 9);
+    const Layout layout{3, 3, 7, 5, 8, 4};
+    const host::Rectangle areas[] = {
+        {0, 0, 1, 1}, {10, 7, 3, 3}, {0, 0, layout.width(), 2}, {500, 300, 475, 309}};
+    for (const host::Rectangle& area : areas) {
+        SCOPED_TRACE(testing::Message()
+                     << area.x << "," << area.y << " " << area.width << "x" << area.height);
+        std::string bytes;
+        host::append_kitty_area(picture, layout, area, bytes);
+        const std::vector<Command> commands = parse_commands(bytes);
+        ASSERT_FALSE(commands.empty());
+        std::string image;
+        host::append_kitty_image(picture, layout, image);
+        const std::map<std::string, std::string> expected_keys = {
+            {"a", "f"},
+            {"r", "1"},
+            {"x", std::to_string(area.x)},
+            {"y", std::to_string(area.y)},
+            {"f", "24"},
+            {"o", "z"},
+            {"s", std::to_string(area.width)},
+            {"v", std::to_string(area.height)},
+            {"i", parse_commands(image).front().keys.at("i")},
+            {"q", "2"},
+            {"m", commands.size() > 1 ? "1" : "0"},
+        };
+        EXPECT_EQ(commands.front().keys, expected_keys);
+
+        const auto size = static_cast<std::size_t>(3 * area.width * area.height);
+        const std::vector<std::uint8_t> rgb = data_of(commands, size);
+        ASSERT_EQ(rgb.size(), size);
+        int wrong_dots = 0;
+        for (int y = 0; y < area.height; ++y) {
+            for (int x = 0; x < area.width; ++x) {
+                const std::uint8_t* dot = &rgb[static_cast<std::size_t>(3 * (y * area.width + x))];
+                const host::Rgb expected =
+                    host::colours[expected_dot(picture, layout, area.x + x, area.y + y)];
+                wrong_dots += host::Rgb{dot[0], dot[1], dot[2]} != expected;
+            }
+        }
+        EXPECT_EQ(wrong_dots, 0);
+    }
+}
+
 TEST(KittyGraphics, EachImageReplacesTheOneBefore) {
     std::string first;
     std::string second;

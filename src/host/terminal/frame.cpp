@@ -1,22 +1,63 @@
 #include "host/terminal/frame.hpp"
 
+#include <algorithm>
+
+#include "host/terminal/decimal.hpp"
 #include "host/terminal/kitty_graphics.hpp"
 #include "host/terminal/sixel.hpp"
 
 namespace host {
 namespace {
 
+constexpr std::string_view cursor_home = "\x1B[H";
+
+void append_cursor_to_row(int row, std::string& out) {
+    out += "\x1B[";
+    append_decimal(out, row + 1);
+    out += 'H';
+}
+
+// The rows of cells that `changed` touches, as dot rows of the layout.
+DotRows cell_rows_of(const Rectangle& changed, const Frame& frame) {
+    const int cell_height = frame.cell.height;
+    const int first = changed.y / cell_height * cell_height;
+    const int end = (changed.y + changed.height + cell_height - 1) / cell_height * cell_height;
+    return {first, std::min(end, frame.layout.height())};
+}
+
+void append_sixel_changes(const Frame* shown, const Frame& next, std::string& out) {
+    if (!shown) {
+        out += cursor_home;
+        append_sixel(next.picture, next.layout, {0, next.layout.height()}, out);
+        return;
+    }
+    const DotRows rows =
+        cell_rows_of(changed_dots(shown->picture, next.picture, next.layout), next);
+    append_cursor_to_row(rows.first / next.cell.height, out);
+    append_sixel(next.picture, next.layout, rows, out);
+}
+
+void append_kitty_changes(const Frame* shown, const Frame& next, std::string& out) {
+    if (!shown) {
+        out += cursor_home;
+        append_kitty_image(next.picture, next.layout, out);
+        return;
+    }
+    append_kitty_area(next.picture, next.layout,
+                      changed_dots(shown->picture, next.picture, next.layout), out);
+}
+
 void append_changes(const FrameFormat& format, const Frame* shown, const Frame& next,
                     std::string& out) {
+    const bool is_in_place = shown && shown->layout == next.layout && shown->cell == next.cell;
+    const Frame* in_place = is_in_place ? shown : nullptr;
     if (const std::optional<CellKind> kind = cell_kind_of(format.encoding)) {
-        const bool has_same_layout = shown && shown->layout == next.layout;
         append_text_cells(*kind, format.depth, format.erase,
-                          has_same_layout ? &shown->picture : nullptr, next.picture, next.layout,
-                          out);
+                          in_place ? &in_place->picture : nullptr, next.picture, next.layout, out);
     } else if (format.encoding == Encoding::sixel) {
-        append_sixel(next.picture, next.layout, out);
+        append_sixel_changes(in_place, next, out);
     } else {
-        append_kitty_image(next.picture, next.layout, out);
+        append_kitty_changes(in_place, next, out);
     }
 }
 

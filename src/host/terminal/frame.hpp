@@ -30,16 +30,20 @@ struct FrameFormat {
     Erase erase = Erase::in_default_colour;
 };
 
-// A picture in the layout it takes on the terminal.
+// A picture in the layout it takes on the terminal, which fills the terminal from its top left
+// corner, and the dots of one of the terminal's cells.
 struct Frame {
     Picture picture;
     Layout layout;
+    Size cell;
     friend bool operator==(const Frame&, const Frame&) = default;
 };
 
 // Appends the bytes that turn what the terminal shows, `shown` (null when not known), into
-// `next`: nothing when the two are the same; with text cells in the same layout only the cells
-// that changed; otherwise the whole of `next`.
+// `next`: nothing when the two are the same; in the same layout and cells only what changed (the
+// text cells that changed; the rows of cells that changed of a sixel image, redrawn in place; the
+// rectangle that changed of a kitty graphics image, edited in place); otherwise the whole of
+// `next`, an image placed at the top left corner.
 void append_frame(const FrameFormat& format, const Frame* shown, const Frame& next,
                   std::string& out);
 

@@ -72,15 +72,17 @@ class Compressor {
     std::vector<std::uint8_t> compressed_ = std::vector<std::uint8_t>(first_capacity);
 };
 
-std::vector<std::uint8_t> compressed_rgb(const Picture& picture, const Layout& layout) {
-    const auto width = static_cast<std::size_t>(layout.width());
-    std::vector<std::uint8_t> row(width);
+// The RGB of the dots of `area`, row by row, compressed.
+std::vector<std::uint8_t> compressed_rgb(const Picture& picture, const Layout& layout,
+                                         const Rectangle& area) {
+    const auto width = static_cast<std::size_t>(area.width);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(layout.width()));
     std::vector<std::uint8_t> rgb_row(3 * width);
     Compressor compressor;
-    for (int y = 0; y < layout.height(); ++y) {
+    for (int y = area.y; y < area.y + area.height; ++y) {
         scale_row(picture, layout, y, row);
         for (std::size_t x = 0; x < width; ++x) {
-            const Rgb rgb = colours[row[x]];
+            const Rgb rgb = colours[row[static_cast<std::size_t>(area.x) + x]];
             rgb_row[3 * x] = rgb.red;
             rgb_row[3 * x + 1] = rgb.green;
             rgb_row[3 * x + 2] = rgb.blue;
@@ -110,33 +112,55 @@ void append_base64(std::span<const std::uint8_t> bytes, std::string& out) {
     }
 }
 
-// The keys of the first chunk: transmit and place (a=T) 24-bit RGB (f=24), zlib-compressed
-// (o=z), as image `image_id` placement 1, leaving the cursor where it is (C=1), and asking for
-// no reply (q=2), which would otherwise arrive as input.
-void append_first_keys(const Layout& layout, std::string& out) {
-    out += "a=T,f=24,o=z,s=";
-    append_decimal(out, layout.width());
-    out += ",v=";
-    append_decimal(out, layout.height());
-    out += ",i=";
-    append_decimal(out, image_id);
-    out += ",p=1,C=1,";
+void append_key(std::string_view key, int value, std::string& out) {
+    out += key;
+    append_decimal(out, value);
+    out += ',';
+}
+
+// Appends the keys of a command's first chunk that every command here has: 24-bit RGB (f=24),
+// zlib-compressed (o=z), `width` x `height` pixels of image `image_id`.
+void append_data_keys(int width, int height, std::string& out) {
+    out += "f=24,o=z,";
+    append_key("s=", width, out);
+    append_key("v=", height, out);
+    append_key("i=", image_id, out);
+}
+
+// Appends `data` in chunks, the first with `first_keys`, each asking for no reply (q=2), which
+// would otherwise arrive as input.
+void append_chunks(std::string_view first_keys, std::span<const std::uint8_t> data,
+                   std::string& out) {
+    for (std::size_t start = 0; start < data.size(); start += chunk_size) {
+        out += "\x1B_G";
+        if (start == 0) {
+            out += first_keys;
+        }
+        out += start + chunk_size < data.size() ? "q=2,m=1;" : "q=2,m=0;";
+        append_base64(data.subspan(start, std::min(chunk_size, data.size() - start)), out);
+        out += "\x1B\\";
+    }
 }
 
 }  // namespace
 
+// Transmits and places (a=T) the image as placement 1, leaving the cursor where it is (C=1).
 void append_kitty_image(const Picture& picture, const Layout& layout, std::string& out) {
-    const std::vector<std::uint8_t> data = compressed_rgb(picture, layout);
-    const std::span<const std::uint8_t> bytes(data);
-    for (std::size_t start = 0; start < bytes.size(); start += chunk_size) {
-        out += "\x1B_G";
-        if (start == 0) {
-            append_first_keys(layout, out);
-        }
-        out += start + chunk_size < bytes.size() ? "q=2,m=1;" : "q=2,m=0;";
-        append_base64(bytes.subspan(start, std::min(chunk_size, bytes.size() - start)), out);
-        out += "\x1B\\";
-    }
+    const Rectangle whole{0, 0, layout.width(), layout.height()};
+    std::string keys = "a=T,";
+    append_data_keys(whole.width, whole.height, keys);
+    keys += "p=1,C=1,";
+    append_chunks(keys, compressed_rgb(picture, layout, whole), out);
+}
+
+// Edits (a=f) the image's first frame (r=1), the one shown, at the area's left and top (x, y).
+void append_kitty_area(const Picture& picture, const Layout& layout, const Rectangle& area,
+                       std::string& out) {
+    std::string keys = "a=f,r=1,";
+    append_key("x=", area.x, keys);
+    append_key("y=", area.y, keys);
+    append_data_keys(area.width, area.height, keys);
+    append_chunks(keys, compressed_rgb(picture, layout, area), out);
 }
 
 void append_kitty_deletion(std::string& out) {

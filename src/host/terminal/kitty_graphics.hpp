@@ -12,6 +12,11 @@ namespace host {
 // cursor. The image has an id of its own, so each one sent replaces the one before.
 void append_kitty_image(const Picture& picture, const Layout& layout, std::string& out);
 
+// Appends the commands that replace `area` of that image, in the dots of `layout`, with the
+// picture's dots there, in place: an edit of the image's one frame.
+void append_kitty_area(const Picture& picture, const Layout& layout, const Rectangle& area,
+                       std::string& out);
+
 // Appends the command that deletes that image and frees its data.
 void append_kitty_deletion(std::string& out);
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "host/picture/painter.hpp"
 #include "host/terminal/layout.hpp"
 #include "pc/video_adapter.hpp"
 
@@ -23,5 +24,9 @@ Picture picture_of(const pc::VideoAdapter& video);
 // The colour numbers of dot row `y` of the picture scaled and framed by `layout`, written to
 // `row`, which is `layout.width()` long.
 void scale_row(const Picture& picture, const Layout& layout, int y, std::span<std::uint8_t> row);
+
+// The smallest rectangle of the dots of `layout` that holds every dot whose pixel or colour
+// differs between `shown` and `next`: all of them when a colour differs, none when nothing does.
+Rectangle changed_dots(const Picture& shown, const Picture& next, const Layout& layout);
 
 }  // namespace host

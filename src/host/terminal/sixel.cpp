@@ -18,11 +18,14 @@ constexpr int shortest_repeat = 4;  // shorter runs take fewer bytes written out
 
 using ColourSet = std::array<bool, colours.size()>;
 
-ColourSet colours_in_use(const Picture& picture) {
+ColourSet colours_in_rows(const Picture& picture, const Layout& layout, DotRows rows) {
     ColourSet in_use{};
-    in_use[picture.border] = true;
-    for (const std::uint8_t colour : picture.colours) {
-        in_use[colour] = true;
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(layout.width()));
+    for (int y = rows.first; y < rows.end; ++y) {
+        scale_row(picture, layout, y, row);
+        for (const std::uint8_t colour : row) {
+            in_use[colour] = true;
+        }
     }
     return in_use;
 }
@@ -31,11 +34,11 @@ int percent_of(std::uint8_t intensity) {
     return (intensity * 100 + 127) / 255;
 }
 
-void append_header(const Layout& layout, const ColourSet& in_use, std::string& out) {
+void append_header(int width, int height, const ColourSet& in_use, std::string& out) {
     out += "\x1BPq\"1;1;";
-    append_decimal(out, layout.width());
+    append_decimal(out, width);
     out += ';';
-    append_decimal(out, layout.height());
+    append_decimal(out, height);
     for (std::size_t colour = 0; colour < in_use.size(); ++colour) {
         if (!in_use[colour]) {
             continue;
@@ -94,19 +97,18 @@ void append_band(std::span<const std::uint8_t> sixels, int width, const ColourSe
 
 }  // namespace
 
-void append_sixel(const Picture& picture, const Layout& layout, std::string& out) {
-    const ColourSet in_use = colours_in_use(picture);
-    append_header(layout, in_use, out);
+void append_sixel(const Picture& picture, const Layout& layout, DotRows rows, std::string& out) {
+    const ColourSet in_use = colours_in_rows(picture, layout, rows);
     const int width = layout.width();
-    const int height = layout.height();
+    append_header(width, rows.end - rows.first, in_use, out);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(width));
     std::vector<std::uint8_t> sixels(colours.size() * row.size());
-    for (int band = 0; band < height; band += band_height) {
-        if (band > 0) {
+    for (int band = rows.first; band < rows.end; band += band_height) {
+        if (band > rows.first) {
             out += '-';
         }
         std::ranges::fill(sixels, 0);
-        for (int dy = 0; dy < band_height && band + dy < height; ++dy) {
+        for (int dy = 0; dy < band_height && band + dy < rows.end; ++dy) {
             scale_row(picture, layout, band + dy, row);
             for (std::size_t x = 0; x < row.size(); ++x) {
                 sixels[row[x] * row.size() + x] |= static_cast<std::uint8_t>(1 << dy);

@@ -7,9 +7,16 @@
 
 namespace host {
 
-// Appends a sixel image (ESC P q ... ESC \) of the picture scaled and framed by `layout`: raster
-// attributes with square pixels, a colour register for each colour in use (the colour number is
-// the register), then bands six dots tall, each colour's dots run-length compressed.
-void append_sixel(const Picture& picture, const Layout& layout, std::string& out);
+// Dot rows `first` up to `end` (not included) of a picture scaled and framed by a layout.
+struct DotRows {
+    int first;
+    int end;
+};
+
+// Appends a sixel image (ESC P q ... ESC \) of dot rows `rows` of the picture scaled and framed by
+// `layout`: raster attributes with square pixels, a colour register for each colour those rows
+// show (the colour number is the register), then bands six dots tall, each colour's dots
+// run-length compressed.
+void append_sixel(const Picture& picture, const Layout& layout, DotRows rows, std::string& out);
 
 }  // namespace host

@@ -22,7 +22,6 @@ constexpr auto refresh_interval = std::chrono::microseconds(16'667);
 constexpr std::string_view enter_alternate_screen = "\x1b[?1049h\x1b[?25l\x1b[2J";
 constexpr std::string_view leave_alternate_screen = "\x1b[0m\x1b[?1049l";
 constexpr std::string_view clear_screen = "\x1b[0m\x1b[2J";
-constexpr std::string_view cursor_home = "\x1b[H";
 
 // A pipe that becomes readable when the terminal is resized.
 int resize_pipe[2] = {-1, -1};
@@ -163,16 +162,20 @@ std::optional<Encoding> encoding_for(std::span<const Encoding> candidates,
     return std::nullopt;
 }
 
-Size space_for(Encoding encoding, const TerminalSize& size) {
+Size cell_for(Encoding encoding, const TerminalSize& size) {
     if (const std::optional<CellKind> kind = cell_kind_of(encoding)) {
-        const Size cell = cell_size(*kind);
-        return {cell.width * size.columns, cell.height * size.rows};
+        return cell_size(*kind);
     }
+    return {size.columns > 0 ? size.width_pixels / size.columns : 0,
+            size.rows > 0 ? size.height_pixels / size.rows : 0};
+}
+
+Size space_for(Encoding encoding, const TerminalSize& size) {
     // Some terminals count their inner border into their size in pixels: the text area is the
     // cells times a cell's size.
-    const int cell_width = size.columns > 0 ? size.width_pixels / size.columns : 0;
-    const int cell_height = size.rows > 0 ? size.height_pixels / size.rows : 0;
-    return {cell_width * size.columns, cell_height * (size.rows - 1)};
+    const Size cell = cell_for(encoding, size);
+    const int rows = cell_kind_of(encoding) ? size.rows : size.rows - 1;
+    return {cell.width * size.columns, cell.height * rows};
 }
 
 std::optional<Layout> layout_for(Encoding encoding, const TerminalSize& size) {
@@ -274,10 +277,7 @@ int TerminalDisplay::present_if_due(const pc::VideoAdapter& video) {
         fit_to_terminal();
     }
     if (layout_) {
-        const Frame next{picture_of(video), *layout_};
-        if (!cell_kind_of(format_.encoding)) {
-            bytes_ += cursor_home;
-        }
+        const Frame next{picture_of(video), *layout_, cell_};
         append_frame(format_, shown_ ? &*shown_ : nullptr, next, bytes_);
         shown_ = next;
     }
@@ -304,6 +304,7 @@ void TerminalDisplay::fit_to_terminal() {
         format_.encoding = text_cells_for(candidates_, size).value_or(format_.encoding);
     }
     layout_ = layout_for(format_.encoding, size);
+    cell_ = cell_for(format_.encoding, size);
     shown_.reset();
     is_resized_ = false;
 }

@@ -36,6 +36,9 @@ std::optional<Encoding> encoding_for(std::span<const Encoding> candidates,
                                      const Capabilities& capabilities, bool is_inside_tmux,
                                      const TerminalSize& size);
 
+// The dots of one of the terminal's cells in `encoding`: its pixels for an image.
+Size cell_for(Encoding encoding, const TerminalSize& size);
+
 // The space a picture may fill on the terminal, in the dots of `encoding`: pixels for an image
 // (but its last row of cells, so that an image never makes the terminal scroll), the dots of all
 // cells for text cells.
@@ -101,6 +104,7 @@ class TerminalDisplay : public Display {
     bool is_on_graphics_screen_ = false;
     bool is_resized_ = true;
     std::optional<Layout> layout_;
+    Size cell_{};
     std::optional<Frame> shown_;
     std::uint32_t presented_revision_ = 0;
     std::string bytes_;
