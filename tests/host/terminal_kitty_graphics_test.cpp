@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <png.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -86,6 +87,23 @@ std::vector<std::uint8_t> inflated(const std::vector<std::uint8_t>& compressed, 
     return bytes;
 }
 
+// The RGB pixels of a PNG that is `width` x `height` pixels; none when it is not.
+std::vector<std::uint8_t> png_decoded(const std::vector<std::uint8_t>& png, std::size_t width,
+                                      std::size_t height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) {
+        ADD_FAILURE() << "no PNG: " << image.message;
+        return {};
+    }
+    image.format = PNG_FORMAT_RGB;
+    EXPECT_EQ(image.width, width);
+    EXPECT_EQ(image.height, height);
+    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    EXPECT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << image.message;
+    return image.width == width && image.height == height ? rgb : std::vector<std::uint8_t>{};
+}
+
 TEST(KittyGraphics, SendsTheScaledPictureInItsBorderInChunks) {
     struct Case {
         const char* name;
@@ -94,8 +112,8 @@ TEST(KittyGraphics, SendsTheScaledPictureInItsBorderInChunks) {
         bool is_chunked;
     };
     const Case cases[] = {
-        {"unscaled, five colours", patterned_picture({0, 3, 5, 7}, 9), Layout{1, 1, 1, 2, 2, 1},
-         true},
+        {"unscaled, five colours, in one chunk", patterned_picture({0, 3, 5, 7}, 9),
+         Layout{1, 1, 1, 2, 2, 1}, false},
         {"square pixels, odd borders", patterned_picture({1, 14, 4, 15}, 1),
          Layout{3, 3, 7, 5, 8, 4}, true},
         {"4:3", patterned_picture({6, 2, 6, 12}, 8), Layout{5, 6, 5, 6, 5, 6}, true},
@@ -110,16 +128,8 @@ TEST(KittyGraphics, SendsTheScaledPictureInItsBorderInChunks) {
         EXPECT_EQ(commands.size() > 1, row.is_chunked);
 
         const std::map<std::string, std::string> expected_keys = {
-            {"a", "T"},
-            {"f", "24"},
-            {"o", "z"},
-            {"s", std::to_string(row.layout.width())},
-            {"v", std::to_string(row.layout.height())},
-            {"i", commands.front().keys.at("i")},
-            {"p", "1"},
-            {"C", "1"},
-            {"q", "2"},
-            {"m", commands.size() > 1 ? "1" : "0"},
+            {"a", "T"}, {"f", "100"}, {"i", commands.front().keys.at("i")},   {"p", "1"},
+            {"C", "1"}, {"q", "2"},   {"m", commands.size() > 1 ? "1" : "0"},
         };
         EXPECT_EQ(commands.front().keys, expected_keys);
         std::string base64;
@@ -136,7 +146,7 @@ TEST(KittyGraphics, SendsTheScaledPictureInItsBorderInChunks) {
 
         const auto width = static_cast<std::size_t>(row.layout.width());
         const auto height = static_cast<std::size_t>(row.layout.height());
-        const std::vector<std::uint8_t> rgb = inflated(base64_decoded(base64), 3 * width * height);
+        const std::vector<std::uint8_t> rgb = png_decoded(base64_decoded(base64), width, height);
         ASSERT_EQ(rgb.size(), 3 * width * height);
         int wrong_dots = 0;
         for (std::size_t y = 0; y < height; ++y) {

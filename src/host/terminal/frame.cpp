@@ -25,26 +25,37 @@ DotRows cell_rows_of(const Rectangle& changed, const Frame& frame) {
     return {first, std::min(end, frame.layout.height())};
 }
 
+// The dots of `next` that differ from those of `shown`; all of them without `shown`.
+Rectangle changed_dots_of(const Frame* shown, const Frame& next) {
+    return shown ? changed_dots(shown->picture, next.picture, next.layout)
+                 : Rectangle{0, 0, next.layout.width(), next.layout.height()};
+}
+
+bool is_whole(const Rectangle& area, const Layout& layout) {
+    return area.width == layout.width() && area.height == layout.height();
+}
+
+// A change of all the picture is a new image in the top left corner.
 void append_sixel_changes(const Frame* shown, const Frame& next, std::string& out) {
-    if (!shown) {
+    const Rectangle changed = changed_dots_of(shown, next);
+    if (is_whole(changed, next.layout)) {
         out += cursor_home;
         append_sixel(next.picture, next.layout, {0, next.layout.height()}, out);
         return;
     }
-    const DotRows rows =
-        cell_rows_of(changed_dots(shown->picture, next.picture, next.layout), next);
+    const DotRows rows = cell_rows_of(changed, next);
     append_cursor_to_row(rows.first / next.cell.height, out);
     append_sixel(next.picture, next.layout, rows, out);
 }
 
 void append_kitty_changes(const Frame* shown, const Frame& next, std::string& out) {
-    if (!shown) {
+    const Rectangle changed = changed_dots_of(shown, next);
+    if (is_whole(changed, next.layout)) {
         out += cursor_home;
         append_kitty_image(next.picture, next.layout, out);
         return;
     }
-    append_kitty_area(next.picture, next.layout,
-                      changed_dots(shown->picture, next.picture, next.layout), out);
+    append_kitty_area(next.picture, next.layout, changed, out);
 }
 
 void append_changes(const FrameFormat& format, const Frame* shown, const Frame& next,

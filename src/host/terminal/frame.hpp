@@ -42,8 +42,8 @@ struct Frame {
 // Appends the bytes that turn what the terminal shows, `shown` (null when not known), into
 // `next`: nothing when the two are the same; in the same layout and cells only what changed (the
 // text cells that changed; the rows of cells that changed of a sixel image, redrawn in place; the
-// rectangle that changed of a kitty graphics image, edited in place); otherwise the whole of
-// `next`, an image placed at the top left corner.
+// rectangle that changed of a kitty graphics image, edited in place); otherwise, and when all of
+// the picture changed, the whole of `next`, an image placed at the top left corner.
 void append_frame(const FrameFormat& format, const Frame* shown, const Frame& next,
                   std::string& out);
 

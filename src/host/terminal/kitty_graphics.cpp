@@ -1,16 +1,21 @@
 #include "host/terminal/kitty_graphics.hpp"
 
 #define ZLIB_CONST
+#include <stdio.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <new>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "host/picture/colours.hpp"
+#include "host/save/png_image.hpp"
 #include "host/terminal/decimal.hpp"
 
 namespace host {
@@ -26,6 +31,32 @@ constexpr std::size_t first_capacity = 64 * 1024;
 constexpr int compression_level = Z_BEST_SPEED;
 constexpr std::string_view base64_digits =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// The picture scaled and framed by `layout` as an indexed PNG of the colour numbers.
+std::vector<std::uint8_t> png_of(const Picture& picture, const Layout& layout) {
+    const auto width = static_cast<std::size_t>(layout.width());
+    std::vector<std::uint8_t> dots(width * static_cast<std::size_t>(layout.height()));
+    for (int y = 0; y < layout.height(); ++y) {
+        scale_row(picture, layout, y,
+                  std::span(dots).subspan(static_cast<std::size_t>(y) * width, width));
+    }
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = ::open_memstream(&buffer, &size);
+    if (!stream) {
+        throw std::bad_alloc();
+    }
+    const bool is_written = write_png(
+        stream,
+        {.width = layout.width(), .height = layout.height(), .pixels = dots, .palette = colours});
+    const bool is_closed = std::fclose(stream) == 0;
+    const std::unique_ptr<char, decltype(&std::free)> owned(buffer, &std::free);
+    // In memory, only a lack of it keeps the image from being written.
+    if (!is_written || !is_closed) {
+        throw std::bad_alloc();
+    }
+    return {buffer, buffer + size};
+}
 
 // A zlib stream compressing into a buffer that grows as needed.
 class Compressor {
@@ -118,15 +149,6 @@ void append_key(std::string_view key, int value, std::string& out) {
     out += ',';
 }
 
-// Appends the keys of a command's first chunk that every command here has: 24-bit RGB (f=24),
-// zlib-compressed (o=z), `width` x `height` pixels of image `image_id`.
-void append_data_keys(int width, int height, std::string& out) {
-    out += "f=24,o=z,";
-    append_key("s=", width, out);
-    append_key("v=", height, out);
-    append_key("i=", image_id, out);
-}
-
 // Appends `data` in chunks, the first with `first_keys`, each asking for no reply (q=2), which
 // would otherwise arrive as input.
 void append_chunks(std::string_view first_keys, std::span<const std::uint8_t> data,
@@ -144,13 +166,13 @@ void append_chunks(std::string_view first_keys, std::span<const std::uint8_t> da
 
 }  // namespace
 
-// Transmits and places (a=T) the image as placement 1, leaving the cursor where it is (C=1).
+// Transmits and places (a=T) the image, a PNG (f=100), as placement 1, leaving the cursor where it
+// is (C=1).
 void append_kitty_image(const Picture& picture, const Layout& layout, std::string& out) {
-    const Rectangle whole{0, 0, layout.width(), layout.height()};
-    std::string keys = "a=T,";
-    append_data_keys(whole.width, whole.height, keys);
+    std::string keys = "a=T,f=100,";
+    append_key("i=", image_id, keys);
     keys += "p=1,C=1,";
-    append_chunks(keys, compressed_rgb(picture, layout, whole), out);
+    append_chunks(keys, png_of(picture, layout), out);
 }
 
 // Edits (a=f) the image's first frame (r=1), the one shown, at the area's left and top (x, y).
@@ -159,7 +181,11 @@ void append_kitty_area(const Picture& picture, const Layout& layout, const Recta
     std::string keys = "a=f,r=1,";
     append_key("x=", area.x, keys);
     append_key("y=", area.y, keys);
-    append_data_keys(area.width, area.height, keys);
+    // 24-bit RGB (f=24), zlib-compressed (o=z).
+    keys += "f=24,o=z,";
+    append_key("s=", area.width, keys);
+    append_key("v=", area.height, keys);
+    append_key("i=", image_id, keys);
     append_chunks(keys, compressed_rgb(picture, layout, area), out);
 }
 

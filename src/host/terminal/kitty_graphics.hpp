@@ -7,13 +7,15 @@
 
 namespace host {
 
-// Appends the kitty graphics commands that send the picture, scaled and framed by `layout`, as
-// zlib-compressed RGB data in base64 chunks, and place it at the cursor without moving the
-// cursor. The image has an id of its own, so each one sent replaces the one before.
+// Appends the kitty graphics commands that send the picture, scaled and framed by `layout`, as an
+// indexed PNG of its colours (a fraction of the size of RGB data) in base64 chunks, and place it
+// at the cursor without moving the cursor. The image has an id of its own, so each one sent
+// replaces the one before.
 void append_kitty_image(const Picture& picture, const Layout& layout, std::string& out);
 
 // Appends the commands that replace `area` of that image, in the dots of `layout`, with the
-// picture's dots there, in place: an edit of the image's one frame.
+// picture's dots there, in place: an edit of the image's one frame, as zlib-compressed RGB data,
+// which has no fixed cost of headers as a PNG has.
 void append_kitty_area(const Picture& picture, const Layout& layout, const Rectangle& area,
                        std::string& out);
 
