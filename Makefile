@@ -48,6 +48,7 @@ bench: build web
 	@PENTRAIL=$(BUILD_DIR)/pentrail CLOSE_WINDOW=$(BUILD_DIR)/tests/e2e/e2e_close_window \
 		LATENCY=$(BUILD_DIR)/bench/pentrail_window_latency /usr/bin/python3 bench/system_bench.py
 	@/usr/bin/python3 bench/web_bench.py $(WEB_DIR)
+	@PENTRAIL=$(BUILD_DIR)/pentrail /usr/bin/python3 bench/terminal_bytes.py
 
 # Emscripten's JavaScript optimizer finds Debian's acorn only through NODE_PATH.
 web: deps

@@ -1,0 +1,64 @@
+"""Bytes the program writes to the terminal for each key, in every kind of terminal picture: on a
+pseudo-terminal played as that terminal, 50 movement keys typed one at a time, then a colour key,
+each counted from the key to the end of what it made the program write.
+
+The binary is named by the environment variable PENTRAIL."""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+
+from played_terminal import KINDS, PlayedTerminal  # noqa: E402
+
+MOVEMENT_KEYS = "d" * 20 + "s" * 15 + "a" * 10 + "w" * 5
+COLOUR_KEY = "4"
+MOVEMENT_GOAL = 200
+COLOUR_GOAL = 8 * 1024
+# The program answers a key within a frame; this much quiet after it means it wrote all.
+QUIET_SECONDS = 0.06
+
+
+def bytes_for(terminal, key):
+    before = len(terminal.output)
+    terminal.type(key)
+    terminal.read_until_quiet(QUIET_SECONDS)
+    return len(terminal.output) - before
+
+
+def measure(kind):
+    """The bytes of each movement key and of the colour key in `kind`."""
+    with PlayedTerminal(kind) as terminal:
+        terminal.start()
+        terminal.read_until_quiet()
+        movements = [bytes_for(terminal, key) for key in MOVEMENT_KEYS]
+        colour = bytes_for(terminal, COLOUR_KEY)
+        terminal.type("q")
+        terminal.read_until_quiet()
+    return movements, colour
+
+
+def verdict(value, goal):
+    return "ok" if value <= goal else "OVER GOAL"
+
+
+def main():
+    print()
+    print("Terminal picture: bytes written a key, on a pseudo-terminal played as each terminal")
+    print(f"  goals: a movement key at most {MOVEMENT_GOAL}, a colour key at most {COLOUR_GOAL}")
+    print(f"  {'picture':<12} {'movement key: mean':>19} {'most':>6} {'colour key':>11}")
+    over = False
+    for kind in KINDS:
+        movements, colour = measure(kind)
+        mean = sum(movements) / len(movements)
+        print(
+            f"  {kind:<12} {mean:>19.0f} {max(movements):>6} {colour:>11}"
+            f"   {verdict(mean, MOVEMENT_GOAL)}, {verdict(colour, COLOUR_GOAL)}"
+        )
+        over = over or mean > MOVEMENT_GOAL or colour > COLOUR_GOAL
+    if over:
+        print("  some figures are over their goals")
+
+
+if __name__ == "__main__":
+    main()
