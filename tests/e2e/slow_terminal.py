@@ -2,9 +2,13 @@
 terminal that stops reading cannot keep the program from ending, and on a slow one a key shows
 after at most the frame on its way."""
 
+import base64
+import re
 import signal
+import struct
 import time
 import unittest
+import zlib
 
 from played_terminal import KINDS, PlayedTerminal, frames
 
@@ -18,13 +22,40 @@ SLOW_READ_BYTES = 200
 SLOW_READ_INTERVAL = 0.01
 # A key held down repeats about 30 times a second.
 REPEAT_INTERVAL = 0.033
-# What marks the frame that shows a colour key: a new image, or an erase in the new colour.
-COLOUR_KEY_FRAME_MARKS = {
-    "kitty": b"a=T",
-    "sixel": b"\x1b[H\x1bP",
-    "half-blocks": b"\x1b[2J",
-    "sextants": b"\x1b[2J",
-    "braille": b"\x1b[2J",
+# The colour key typed among the held keys, and the red it shows as.
+COLOUR_KEY, RED = "4", (0xAA, 0x00, 0x00)
+KITTY_COMMAND = re.compile(rb"\x1b_G([^;]*);([^\x1b]*)\x1b\\")
+
+
+def kitty_top_left_dot(frame):
+    """The colour of the top left dot of an image that `frame` sends whole, as a PNG of palette
+    entries, or as zlib-compressed RGB; None for a frame without one."""
+    commands = KITTY_COMMAND.findall(frame)
+    if not commands or b"a=T" not in commands[0][0]:
+        return None
+    data = base64.b64decode(b"".join(payload for _, payload in commands))
+    if b"f=100" not in commands[0][0]:
+        return tuple(zlib.decompress(data)[:3])
+    chunks, at = {}, 8
+    while at < len(data):
+        (length,), kind = struct.unpack(">I", data[at : at + 4]), data[at + 4 : at + 8]
+        chunks[kind] = chunks.get(kind, b"") + data[at + 8 : at + 8 + length]
+        at += 12 + length
+    bit_depth, first_row = chunks[b"IHDR"][8], zlib.decompress(chunks[b"IDAT"])
+    if first_row[0] != 0:
+        raise AssertionError("the PNG's first row is filtered")
+    entry = first_row[1] >> (8 - bit_depth)
+    return tuple(chunks[b"PLTE"][3 * entry : 3 * entry + 3])
+
+
+# Whether a frame shows the colour key in each kind: an image whose border is red, a sixel colour
+# register of red (in percent), text cells with a red background.
+SHOWS_COLOUR_KEY = {
+    "kitty": lambda frame: kitty_top_left_dot(frame) == RED,
+    "sixel": lambda frame: b"#4;2;67;0;0" in frame,
+    "half-blocks": lambda frame: b"48;2;170;0;0m" in frame,
+    "sextants": lambda frame: b"48;2;170;0;0m" in frame,
+    "braille": lambda frame: b"48;2;170;0;0m" in frame,
 }
 
 
@@ -76,12 +107,12 @@ class SlowTerminalTest(unittest.TestCase):
             time.sleep(SLOW_READ_INTERVAL)
 
     def test_a_colour_key_among_held_keys_shows_within_two_frames(self):
-        for kind, mark in COLOUR_KEY_FRAME_MARKS.items():
+        for kind, shows_colour_key in SHOWS_COLOUR_KEY.items():
             with self.subTest(kind), PlayedTerminal(kind) as terminal:
                 start_and_show(terminal)
                 self.hold_key_while_reading_slowly(terminal, "d", 1.0)
                 typed_at = len(terminal.output)
-                terminal.type("4")
+                terminal.type(COLOUR_KEY)
                 shown = None
                 deadline = time.monotonic() + 10
                 while shown is None and time.monotonic() < deadline:
@@ -90,7 +121,7 @@ class SlowTerminalTest(unittest.TestCase):
                         (
                             (start, end)
                             for start, end in frames(terminal.output)
-                            if end > typed_at and mark in terminal.output[start:end]
+                            if end > typed_at and shows_colour_key(terminal.output[start:end])
                         ),
                         None,
                     )
