@@ -16,6 +16,9 @@ namespace host {
 namespace {
 
 constexpr std::string_view show_cursor = "\x1b[?25h";
+// How long a write waits for a terminal that does not take its bytes: short enough that the end
+// of the program, with its few writes, stays within a second.
+constexpr long write_patience_ms = 500;
 // String terminator: ends a control string (an image, say) that output given up cut short, and
 // cancels an escape sequence cut short, so that what is written next is read as it is meant.
 constexpr std::string_view end_of_cut_sequence = "\x1b\\";

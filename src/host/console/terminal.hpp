@@ -41,7 +41,7 @@ class Terminal {
     void reset_on_give_back(std::string_view sequence);
 
     // Writes control sequences or text to the terminal device itself, after the output that
-    // waits; waits while the terminal takes them, but at most `write_patience_ms` and not at all
+    // waits; waits while the terminal takes them, but only about half a second, and not at all
     // once a write has given up waiting, until the terminal has taken all output again.
     void write(std::string_view bytes);
     // Queues `bytes` after the output that waits and writes what the terminal takes now, without
@@ -59,11 +59,8 @@ class Terminal {
     // Discards keys typed but not yet read.
     void discard_input() const;
 
-    // How long a write waits for a terminal that does not take its bytes.
-    static constexpr int write_patience_ms = 500;
-
   private:
-    // Writes of the output that waits what the terminal takes until `deadline_ms`.
+    // Writes as much of the output that waits as the terminal takes until `deadline_ms`.
     void write_waiting(long deadline_ms);
     // The time until which a write waits, started now.
     long write_deadline_ms() const;

@@ -1,7 +1,8 @@
 #include "host/terminal/kitty_graphics.hpp"
 
-#define ZLIB_CONST
 #include <stdio.h>
+
+#define ZLIB_CONST
 #include <zlib.h>
 
 #include <algorithm>
