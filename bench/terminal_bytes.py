@@ -26,9 +26,16 @@ def bytes_for(terminal, key):
     return len(terminal.output) - before
 
 
-def measure(kind):
-    """The bytes of each movement key and of the colour key in `kind`."""
-    with PlayedTerminal(kind) as terminal:
+# The terminals measured: each kind of picture, and half blocks where the terminal's type says it
+# does not erase in the background colour (GNU screen's), so that a colour key redraws every cell.
+TERMINALS = [(kind, kind, "xterm-256color") for kind in KINDS] + [
+    ("half-blocks, TERM=screen", "half-blocks", "screen")
+]
+
+
+def measure(kind, term):
+    """The bytes of each movement key and of the colour key in `kind`, with TERM `term`."""
+    with PlayedTerminal(kind, term) as terminal:
         terminal.start()
         terminal.read_until_quiet()
         movements = [bytes_for(terminal, key) for key in MOVEMENT_KEYS]
@@ -46,13 +53,13 @@ def main():
     print()
     print("Terminal picture: bytes written a key, on a pseudo-terminal played as each terminal")
     print(f"  goals: a movement key at most {MOVEMENT_GOAL}, a colour key at most {COLOUR_GOAL}")
-    print(f"  {'picture':<12} {'movement key: mean':>19} {'most':>6} {'colour key':>11}")
+    print(f"  {'picture':<24} {'movement key: mean':>19} {'most':>6} {'colour key':>11}")
     over = False
-    for kind in KINDS:
-        movements, colour = measure(kind)
+    for name, kind, term in TERMINALS:
+        movements, colour = measure(kind, term)
         mean = sum(movements) / len(movements)
         print(
-            f"  {kind:<12} {mean:>19.0f} {max(movements):>6} {colour:>11}"
+            f"  {name:<24} {mean:>19.0f} {max(movements):>6} {colour:>11}"
             f"   {verdict(mean, MOVEMENT_GOAL)}, {verdict(colour, COLOUR_GOAL)}"
         )
         over = over or mean > MOVEMENT_GOAL or colour > COLOUR_GOAL

@@ -47,10 +47,11 @@ def _make_controlling_terminal():
 
 class PlayedTerminal:
     """The program started in a session of its own on a pseudo-terminal played as `kind`, one of
-    KINDS, showing the picture as that kind."""
+    KINDS, showing the picture as that kind, with TERM set to `term`."""
 
-    def __init__(self, kind):
+    def __init__(self, kind, term="xterm-256color"):
         self.kind = kind
+        self._term = term
         self._played = KINDS[kind]
         self._master, self._slave = os.openpty()
         os.set_blocking(self._master, False)
@@ -72,7 +73,7 @@ class PlayedTerminal:
 
     def start(self):
         """Starts the program and answers its queries; returns once the replies are written."""
-        environment = dict(harness.program_environment(), TERM="xterm-256color")
+        environment = dict(harness.program_environment(), TERM=self._term)
         self.process = subprocess.Popen(
             [harness.BINARY, f"--display={self.kind}"],
             stdin=self._slave,
