@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -163,6 +164,34 @@ TEST(Screen, ClearingABlankScreenChangesNothingAHostMustShowAgain) {
     EXPECT_EQ(s.video.revision(), revision);
     EXPECT_EQ(s.screen.pen().x, 160);
     EXPECT_EQ(s.screen.pen().y, 100);
+}
+
+// A blank screen is cleared without touching the surface; the pen and the cursor still end where
+// a clear of a drawn screen leaves them, for every region.
+TEST(Screen, ClearingABlankScreenSendsThePenAndTheCursorWhereADrawnOneSendsThem) {
+    struct Row {
+        const char* name;
+        std::int16_t region;
+    };
+    const Row rows[] = {{"whole screen", screen::no_region},
+                        {"graphics viewport", screen::graphics_region},
+                        {"text window", screen::text_region}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto cleared = [&row](bool is_drawn) {
+            support::TestScreen s(support::setup_of(vga));
+            s.enter_graphics_mode();
+            if (is_drawn) {
+                s.screen.set_pixel(10, 10, 3);
+            }
+            s.screen.pen() = {5, 7, 1};
+            s.video.set_cursor_position({3, 4});
+            s.screen.clear_screen(row.region);
+            const screen::Pen pen = s.screen.pen();
+            return std::tuple{pen.x, pen.y, pen.colour, s.video.cursor_position()};
+        };
+        EXPECT_EQ(cleared(false), cleared(true));
+    }
 }
 
 TEST(Screen, EveryFailureRaisesAnIllegalFunctionCallAndChangesNothing) {
