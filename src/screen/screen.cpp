@@ -89,17 +89,6 @@ void Screen::clear_screen(std::int16_t region, Caller caller) {
     }
     const bool clears_text = region != graphics_region;
     const bool clears_graphics = region != text_region && is_graphics_mode();
-    if (is_graphics_mode() && video_.drawn_area().is_empty()) {
-        // Nothing was drawn since the screen was last blank: only the cursor and the pen go
-        // home, as the whole clear would leave them.
-        if (clears_graphics) {
-            reset_pen();
-        }
-        if (clears_text) {
-            home_cursor();
-        }
-        return;
-    }
     if (clears_text) {
         clear_text_window();
     }
