@@ -71,6 +71,20 @@ def wait_until(condition, what, timeout=DEADLINE):
         time.sleep(POLL_INTERVAL)
 
 
+def wait_for_no_differences(differences, what, timeout=DEADLINE):
+    """Polls `differences()` until it finds none; fails with the last it found."""
+    last = []
+
+    def is_same():
+        last[:] = differences()
+        return not last
+
+    try:
+        wait_until(is_same, what, timeout)
+    except AssertionError as error:
+        raise AssertionError(f"{error}; still differs: {last}") from None
+
+
 def holds_for(condition, duration):
     """Whether `condition` stays true, checked every 50 ms, for `duration` seconds."""
     deadline = time.monotonic() + duration

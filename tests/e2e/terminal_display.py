@@ -37,20 +37,6 @@ def first_few(differences):
     return list(itertools.islice(differences, 5))
 
 
-def wait_for_no_differences(differences, what):
-    """Polls `differences()` until it finds none; fails with the last it found."""
-    last = []
-
-    def is_same():
-        last[:] = differences()
-        return not last
-
-    try:
-        harness.wait_until(is_same, what)
-    except AssertionError as error:
-        raise AssertionError(f"{error}; still differs: {last}") from None
-
-
 # Text cells in tmux ----------------------------------------------------------------------------
 
 # The dots of a cell of each kind of text cell: columns, rows.
@@ -277,7 +263,7 @@ class PaneChecks:
     def wait_for_picture(self, terminal, keys, what, kind=None, shown=lambda colour: colour):
         """Waits until the pane shows the picture that typing `keys` leaves."""
         dots, background = draw(keys)
-        wait_for_no_differences(
+        harness.wait_for_no_differences(
             lambda: pane_differences(terminal, dots, background, kind, shown), what
         )
 
@@ -517,7 +503,7 @@ class SixelTest(virtual_display.DisplayTestCase):
 
     def wait_for_picture(self, run, place, keys, what):
         dots, background = draw(keys)
-        wait_for_no_differences(
+        harness.wait_for_no_differences(
             lambda: sixel_differences(
                 run, self.display.screenshot(run.window), place, dots, background
             ),
@@ -534,7 +520,7 @@ class SixelTest(virtual_display.DisplayTestCase):
                 self.wait_for_picture(run, place, typed, name)
             self.type(run, "q")
             self.assertEqual(run.exit_status(), 0)
-            wait_for_no_differences(
+            harness.wait_for_no_differences(
                 lambda: main_screen_differences(run, self.display.screenshot(run.window)),
                 "the main screen after Q",
             )

@@ -125,24 +125,17 @@ class WaylandWindowTest(unittest.TestCase):
     def wait_for_window_picture(self, dots, background, what, size=None):
         """Waits until the compositor shows the program's window with the picture: its canvas is
         where the background colour is, border and all; with `size`, that big."""
-        last = []
 
-        def is_shown():
+        def differences_now():
             shot = self.display.screenshot(self.output)
             region = region_of(shot, PALETTE[background])
             if not region:
-                last[:] = ["no window with that background"]
-            elif size and region[2:] != size:
-                last[:] = [f"the canvas is {region[2]}x{region[3]}"]
-            else:
-                crop = Crop(shot, *region, PALETTE[background])
-                last[:] = differences(crop, dots, background)
-            return not last
+                return ["no window with that background"]
+            if size and region[2:] != size:
+                return [f"the canvas is {region[2]}x{region[3]}"]
+            return differences(Crop(shot, *region, PALETTE[background]), dots, background)
 
-        try:
-            harness.wait_until(is_shown, what)
-        except AssertionError as error:
-            raise AssertionError(f"{error}; the window still differs: {last}") from None
+        harness.wait_for_no_differences(differences_now, what)
 
     def start(self, run):
         run.start()

@@ -116,20 +116,14 @@ class WindowTest(virtual_display.DisplayTestCase):
 
     def wait_for_picture(self, window, dots, background, what, size=None):
         """Waits until the window shows the picture, and is `size` (width, height) when given."""
-        last = []
 
-        def is_shown():
+        def differences_now():
             shot = self.display.screenshot(window)
             if size and (shot.width, shot.height) != size:
-                last[:] = [f"the window is {shot.width}x{shot.height}"]
-            else:
-                last[:] = differences(shot, dots, background)
-            return not last
+                return [f"the window is {shot.width}x{shot.height}"]
+            return differences(shot, dots, background)
 
-        try:
-            harness.wait_until(is_shown, what)
-        except AssertionError as error:
-            raise AssertionError(f"{error}; the window still differs: {last}") from None
+        harness.wait_for_no_differences(differences_now, what)
 
     def play(self, run, window, steps):
         for step in steps:

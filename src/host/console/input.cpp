@@ -117,9 +117,7 @@ int Input::display_timeout_ms() {
         timeout_ms = sooner(timeout_ms, display_poll_ms);
     }
     if (decoder_.is_waiting()) {
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(escape_deadline_ - Clock::now());
-        timeout_ms = sooner(timeout_ms, static_cast<int>(std::max<long>(0, left.count())));
+        timeout_ms = sooner(timeout_ms, milliseconds_until(escape_deadline_));
     }
     return timeout_ms;
 }

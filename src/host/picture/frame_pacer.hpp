@@ -10,6 +10,13 @@ constexpr int sooner(int a, int b) {
     return a < 0 ? b : b < 0 ? a : std::min(a, b);
 }
 
+// The whole milliseconds from now until `deadline`, rounded up; 0 once it has passed.
+inline int milliseconds_until(std::chrono::steady_clock::time_point deadline) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<long>(0, left.count()));
+}
+
 // Keeps presents at most one a display refresh.
 class FramePacer {
   public:
@@ -19,9 +26,7 @@ class FramePacer {
 
     // The milliseconds until a present is due, 0 when it is due now.
     int milliseconds_until_due() const {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-            last_present_ + refresh_interval_ - Clock::now());
-        return static_cast<int>(std::max<long>(0, left.count()));
+        return milliseconds_until(last_present_ + refresh_interval_);
     }
     void note_present() { last_present_ = Clock::now(); }
 

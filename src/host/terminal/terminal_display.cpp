@@ -77,9 +77,8 @@ Capabilities ask_capabilities(Terminal& terminal) {
     terminal.write(capability_query);
     std::array<std::uint8_t, 256> bytes{};
     while (!parser.is_complete() && !terminal.is_hung_up()) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || !terminal.wait_for_input(static_cast<int>(left.count()))) {
+        const int left_ms = milliseconds_until(deadline);
+        if (left_ms == 0 || !terminal.wait_for_input(left_ms)) {
             break;
         }
         parser.feed(std::span(bytes.data(), terminal.read_available(bytes)));

@@ -7,7 +7,6 @@
 
 #include "host/keys/typed_keystroke.hpp"
 #include "host/picture/picture_name.hpp"
-#include "host/picture/shown_picture.hpp"
 #include "host/web/browser.hpp"
 
 namespace host {
@@ -126,11 +125,11 @@ void Page::save_picture() {
     if (!canvas_ || !video_) {
         return;
     }
-    const ShownPicture picture(*video_);
-    std::vector<std::uint32_t> pixels(picture.pixels.size());
-    std::transform(
-        picture.pixels.begin(), picture.pixels.end(), pixels.begin(),
-        [&](std::uint8_t value) { return pixel_of(picture.colours[value], PixelFormat::rgba); });
+    const FrameColours colours = frame_colours(*video_, PixelFormat::rgba);
+    const std::span<const std::uint8_t> surface = video_->surface();
+    std::vector<std::uint32_t> pixels(surface.size());
+    std::transform(surface.begin(), surface.end(), pixels.begin(),
+                   [&colours](std::uint8_t value) { return colours.pixel[value]; });
     page_save_picture(pixels.data(), pc::surface_width, pc::surface_height,
                       picture_name(std::time(nullptr)).c_str());
 }

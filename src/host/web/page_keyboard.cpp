@@ -1,19 +1,12 @@
 #include "host/web/page_keyboard.hpp"
 
-#include <algorithm>
-#include <iterator>
+#include "host/keys/key_rows.hpp"
 
 namespace host {
 namespace {
 
-// A key of the typing block, by its `KeyboardEvent.code`: without Ctrl and Alt its character is
-// the layout's.
-struct TypingKeyRow {
-    std::string_view code;
-    bios::TypingKey pc_key;
-};
-
-constexpr TypingKeyRow typing_keys[] = {
+// The typing keys by their position.
+constexpr TypingKeyRow<std::string_view> typing_keys[] = {
     {"Backquote", bios::typing_key('`')},    {"Digit1", bios::typing_key('1')},
     {"Digit2", bios::typing_key('2')},       {"Digit3", bios::typing_key('3')},
     {"Digit4", bios::typing_key('4')},       {"Digit5", bios::typing_key('5')},
@@ -41,13 +34,8 @@ constexpr TypingKeyRow typing_keys[] = {
     {"IntlBackslash", bios::key_102nd},
 };
 
-// A key whose keystrokes the BIOS fixes for every modifier state.
-struct FixedKeyRow {
-    std::string_view code;
-    const bios::KeyForms* pc_key;
-};
-
-constexpr FixedKeyRow fixed_keys[] = {
+// The keys whose keystrokes the BIOS fixes.
+constexpr FixedKeyRow<std::string_view> fixed_keys[] = {
     {"Escape", &bios::escape},
     {"Backspace", &bios::backspace},
     {"Tab", &bios::tab},
@@ -94,22 +82,9 @@ constexpr FixedKeyRow fixed_keys[] = {
     {"NumpadDecimal", &bios::keypad_period},
 };
 
-template <typename Row, std::size_t size>
-constexpr const Row* find_row(const Row (&rows)[size], std::string_view code) {
-    const Row* row = std::find_if(std::begin(rows), std::end(rows),
-                                  [code](const Row& row) { return row.code == code; });
-    return row == std::end(rows) ? nullptr : row;
-}
-
 // The PC key at the position that `code` names.
 PcKey pc_key_of(std::string_view code) {
-    if (const TypingKeyRow* row = find_row(typing_keys, code)) {
-        return {.typing = &row->pc_key};
-    }
-    if (const FixedKeyRow* row = find_row(fixed_keys, code)) {
-        return {.fixed = row->pc_key};
-    }
-    return {.is_alt = code == "AltLeft" || code == "AltRight"};
+    return pc_key_in(code, typing_keys, fixed_keys, code == "AltLeft" || code == "AltRight");
 }
 
 // AltGr sets the AltGraph state; where the system reports it as Ctrl+Alt as well, the AltGraph

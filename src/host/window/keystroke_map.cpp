@@ -1,20 +1,12 @@
 #include "host/window/keystroke_map.hpp"
 
-#include <algorithm>
-#include <cstddef>
-#include <iterator>
+#include "host/keys/key_rows.hpp"
 
 namespace host {
 namespace {
 
-// A key of the typing block: without Ctrl and Alt its character comes from the user's layout
-// through text input.
-struct TypingKeyRow {
-    SDL_Scancode key;
-    bios::TypingKey pc_key;
-};
-
-constexpr TypingKeyRow typing_keys[] = {
+// The typing keys by their position.
+constexpr TypingKeyRow<SDL_Scancode> typing_keys[] = {
     {SDL_SCANCODE_GRAVE, bios::typing_key('`')},
     {SDL_SCANCODE_1, bios::typing_key('1')},
     {SDL_SCANCODE_2, bios::typing_key('2')},
@@ -66,13 +58,8 @@ constexpr TypingKeyRow typing_keys[] = {
     {SDL_SCANCODE_NONUSBACKSLASH, bios::key_102nd},
 };
 
-// A key whose keystrokes the BIOS fixes for every modifier state.
-struct FixedKeyRow {
-    SDL_Scancode key;
-    const bios::KeyForms* pc_key;
-};
-
-constexpr FixedKeyRow fixed_keys[] = {
+// The keys whose keystrokes the BIOS fixes.
+constexpr FixedKeyRow<SDL_Scancode> fixed_keys[] = {
     {SDL_SCANCODE_ESCAPE, &bios::escape},
     {SDL_SCANCODE_BACKSPACE, &bios::backspace},
     {SDL_SCANCODE_TAB, &bios::tab},
@@ -132,21 +119,10 @@ constexpr Held held_of(Uint16 modifiers) {
     };
 }
 
-template <typename Row, std::size_t size>
-constexpr const Row* find_row(const Row (&rows)[size], SDL_Scancode key) {
-    const Row* row = std::ranges::find(rows, key, &Row::key);
-    return row == std::end(rows) ? nullptr : row;
-}
-
 // The PC key at the position of an SDL key.
 PcKey pc_key_of(SDL_Scancode key) {
-    if (const TypingKeyRow* row = find_row(typing_keys, key)) {
-        return {.typing = &row->pc_key};
-    }
-    if (const FixedKeyRow* row = find_row(fixed_keys, key)) {
-        return {.fixed = row->pc_key};
-    }
-    return {.is_alt = key == SDL_SCANCODE_LALT || key == SDL_SCANCODE_RALT};
+    return pc_key_in(key, typing_keys, fixed_keys,
+                     key == SDL_SCANCODE_LALT || key == SDL_SCANCODE_RALT);
 }
 
 }  // namespace

@@ -247,10 +247,8 @@ int Window::restore_title_if_due() {
     if (!message_until_) {
         return -1;
     }
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(*message_until_ - FramePacer::Clock::now());
-    if (left.count() > 0) {
-        return static_cast<int>(left.count());
+    if (const int left_ms = milliseconds_until(*message_until_); left_ms > 0) {
+        return left_ms;
     }
     SDL_SetWindowTitle(window_, title_text);
     message_until_.reset();
