@@ -28,8 +28,13 @@ class Weston:
     def __init__(self, arguments, environment):
         self.runtime = tempfile.mkdtemp(prefix="pentrail-wayland-")
         os.chmod(self.runtime, 0o700)
+        # Without its on-screen keyboard, which would come up over the program's window as soon
+        # as the window takes text input.
+        config = os.path.join(self.runtime, "weston.ini")
+        with open(config, "w") as file:
+            file.write("[input-method]\npath=\n")
         self._process = subprocess.Popen(
-            ["weston", *arguments, f"--socket={SOCKET}", "--idle-time=0"],
+            ["weston", f"--config={config}", *arguments, f"--socket={SOCKET}", "--idle-time=0"],
             stdin=subprocess.DEVNULL,
             stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL,
