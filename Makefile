@@ -14,12 +14,11 @@ FUZZ_SECONDS := 30
 JOBS := $(shell nproc)
 PREFIX := /usr/local
 
-.PHONY: deps configure build run test test-sanitize fuzz bench web run-web install package clean
+.PHONY: test-deps bench-deps configure build run test test-sanitize fuzz bench web run-web install package clean
 
-deps:
-	@scripts/install-deps
-
-configure: deps
+# Each command first installs the Debian packages it needs (scripts/install-deps says which).
+configure:
+	@scripts/install-deps build
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
 build: configure
@@ -28,22 +27,26 @@ build: configure
 run: build
 	@$(BUILD_DIR)/pentrail
 
-test: build web test-sanitize
-	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+test: test-deps build web test-sanitize
+	@ctest --test-dir $(BUILD_DIR) --no-tests=error --output-on-failure -j $(JOBS)
 
-test-sanitize: deps
+test-deps:
+	@scripts/install-deps test
+
+test-sanitize: test-deps
 	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DPENTRAIL_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	@LSAN_OPTIONS=suppressions=$(CURDIR)/tests/leaks.supp \
-		ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+		ctest --test-dir $(SANITIZE_DIR) --no-tests=error --output-on-failure -j $(JOBS)
 
-fuzz: deps
+fuzz:
+	@scripts/install-deps fuzz
 	@cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-16 \
 		-DPENTRAIL_FUZZ=ON -DPENTRAIL_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target pentrail_fuzzers
 	@cmake --build $(FUZZ_DIR) --target run_fuzzers
 
-bench: build web
+bench: bench-deps build web
 	@$(BUILD_DIR)/bench/pentrail_bench
 	@PENTRAIL=$(BUILD_DIR)/pentrail CLOSE_WINDOW=$(BUILD_DIR)/tests/e2e/e2e_close_window \
 		LATENCY=$(BUILD_DIR)/bench/pentrail_window_latency /usr/bin/python3 bench/system_bench.py
@@ -51,7 +54,11 @@ bench: build web
 	@PENTRAIL=$(BUILD_DIR)/pentrail /usr/bin/python3 bench/terminal_bytes.py
 
 # Emscripten's JavaScript optimizer finds Debian's acorn only through NODE_PATH.
-web: deps
+bench-deps:
+	@scripts/install-deps bench
+
+web:
+	@scripts/install-deps web
 	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD_DIR) -DCMAKE_BUILD_TYPE=MinSizeRel \
 		-DPENTRAIL_WEB_DIR=$(CURDIR)/$(WEB_DIR) >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD_DIR) -j $(JOBS)
@@ -63,6 +70,7 @@ install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
 package: build
+	@scripts/install-deps package
 	@cpack --config $(BUILD_DIR)/CPackConfig.cmake -B $(BUILD_DIR)
 
 clean:
