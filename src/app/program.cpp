@@ -89,7 +89,7 @@ void Program::run() {
 void Program::start_up() {
     screen_.clear_screen();
     const screen::Argument graphics_mode[] = {1};
-    screen_.set_screen_mode(graphics_mode);
+    screen_.set_screen_mode(graphics_mode, graphics_mode_call);
     sentinel_a_ = 0;
     sentinel_b_ = 1;
 }

@@ -26,6 +26,10 @@ class Program {
 
     // The loop's start-up: the screen blanked and put into the graphics mode.
     void start_up();
+    // The address that the run-time error report gives for the start-up's call of the graphics
+    // mode, the call that fails on a display without it: chosen once, so that the report reads
+    // the same whatever else changes in the program.
+    static constexpr screen::CallSite graphics_mode_call{0x0051, 0x001C};
     // One pass of the main loop: one key polled, upper-cased and looked up in the key table.
     void pass();
 

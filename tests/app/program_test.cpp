@@ -2,8 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/scripted_machine.hpp"
@@ -16,8 +16,9 @@ using scripted::typed;
 constexpr pc::Display vga{pc::Adapter::vga, pc::Monitor::colour};
 constexpr pc::Display cga{pc::Adapter::colour_graphics, pc::Monitor::colour};
 
-const std::regex report_pattern(
-    "\r\nIllegal function call in module PENTRAIL at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+// The report names the start-up's call of the graphics mode, the one call that fails, at an address
+// that no other change to the program moves.
+constexpr std::string_view report_line = "Illegal function call in module PENTRAIL at address 0051:001C";
 
 // Each keystroke typed while the program waits for the previous one to be taken.
 std::vector<std::vector<pc::Keystroke>> one_at_a_time(const std::vector<pc::Keystroke>& keys) {
@@ -288,9 +289,7 @@ TEST(ProgramReport, ADisplayWithoutGraphicsEndsWithTheReportAndThePrompt) {
         EXPECT_EQ(machine.keys_waited_for(), 1);
         EXPECT_TRUE(machine.keyboard().is_empty());
         EXPECT_EQ(machine.text_row(1), "");
-        EXPECT_THAT(machine.text_row(2),
-                    testing::MatchesRegex("Illegal function call in module PENTRAIL at address "
-                                          "[0-9A-F]{4}:[0-9A-F]{4}"));
+        EXPECT_EQ(machine.text_row(2), report_line);
         EXPECT_EQ(machine.text_row(3), "");
         EXPECT_EQ(machine.text_row(4), "Hit any key to return to system");
         EXPECT_EQ(machine.text_cursor(), (pc::TextPosition{4, 0}));
@@ -322,23 +321,20 @@ TEST(ProgramReport, RedirectionLeavesOutThePromptAndTheWait) {
 
         EXPECT_EQ(machine.exit_status(), 0);
         EXPECT_EQ(machine.keys_waited_for(), 0);
-        EXPECT_TRUE(std::regex_match(machine.console_output(), report_pattern))
-            << machine.console_output();
+        EXPECT_EQ(machine.console_output(), "\r\n" + std::string(report_line) + "\r\n");
     }
 }
 
-TEST(ProgramReport, TheAddressIsTheSameInEveryRun) {
-    std::string outputs[2];
-    for (std::string& output : outputs) {
-        scripted::Machine::Setup setup =
-            setup_with({pc::Adapter::hercules, pc::Monitor::monochrome});
+TEST(ProgramReport, TheAddressIsTheSameInEveryRunOnEveryDisplayWithoutTheMode) {
+    for (const pc::Display display : {pc::Display{pc::Adapter::hercules, pc::Monitor::monochrome},
+                                      pc::Display{pc::Adapter::monochrome, pc::Monitor::monochrome},
+                                      pc::Display{pc::Adapter::vga, pc::Monitor::monochrome}}) {
+        scripted::Machine::Setup setup = setup_with(display);
         setup.output_redirected = true;
         scripted::Machine machine(setup);
         machine.run_program();
-        output = machine.console_output();
+        EXPECT_EQ(machine.console_output(), "\r\n" + std::string(report_line) + "\r\n");
     }
-    EXPECT_EQ(outputs[0], outputs[1]);
-    EXPECT_THAT(outputs[0], testing::Not(testing::HasSubstr("0000:0000")));
 }
 
 }  // namespace

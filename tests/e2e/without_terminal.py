@@ -3,11 +3,16 @@ whole output, whatever standard input is, and no standard output makes it crash.
 
 import contextlib
 import os
+import pathlib
 import subprocess
 import tempfile
 import unittest
 
 import harness
+
+SOURCE = pathlib.Path(__file__).resolve().parents[2]
+# Where a user reads what the report looks like.
+DOCUMENTS = [SOURCE / "README.md", SOURCE / "packaging" / "pentrail.6.in"]
 
 
 def _kept(stack, fd):
@@ -81,6 +86,14 @@ class WithoutTerminalTest(unittest.TestCase):
                 self.assertEqual(ended.stderr, b"")
                 addresses.add(harness.report_address(ended.stdout))
         self.assertEqual(len(addresses), 1, f"the address differs between runs: {addresses}")
+
+    def test_the_readme_and_the_man_page_show_the_report_the_program_prints(self):
+        ended = harness.run_without_terminal(stdin=subprocess.DEVNULL)
+        printed = ended.stdout.decode().strip("\r\n")
+        for document in DOCUMENTS:
+            with self.subTest(document.name):
+                shown = [line for line in document.read_text().splitlines() if " at address " in line]
+                self.assertEqual(shown, [printed])
 
     def test_an_unwritable_output_ends_with_status_0(self):
         for name, make_output, redirections in UNWRITABLE_OUTPUTS:
