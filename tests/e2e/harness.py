@@ -432,9 +432,15 @@ class ShellRun:
 
     def processes_left(self):
         """Once the shell has recorded the run, the processes in the terminal's session other
-        than the shell: whatever the program left behind."""
+        than the shell that are still there a deadline later: whatever the program left behind.
+        The `mv` that records the run may still be ending when its file appears."""
         self._result("modes")
-        return [pid for pid in session_processes(self._shell_pid) if pid != self._shell_pid]
+        deadline = time.monotonic() + DEADLINE
+        while True:
+            left = [pid for pid in session_processes(self._shell_pid) if pid != self._shell_pid]
+            if not left or time.monotonic() >= deadline:
+                return left
+            time.sleep(POLL_INTERVAL)
 
 
 class TerminalRun(ShellRun):

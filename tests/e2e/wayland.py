@@ -65,8 +65,8 @@ class Weston:
 
 
 class Crop:
-    """The part of a screenshot at `left`, `top`, `width` x `height`, as a screenshot. Weston
-    draws its pointer at the output's top left corner: there, on a part that covers the whole
+    """The part of a screenshot at `left`, `top`, `width` x `height`, as a screenshot. The tests
+    keep weston's pointer at the output's top left corner: there, on a part that covers the whole
     output, every pixel counts as `corner_rgb`."""
 
     POINTER = 32
@@ -99,14 +99,16 @@ def region_of(shot, rgb):
     return columns[0], top, columns[-1] - columns[0] + 1, bottom - top + 1
 
 
-def cpu_ticks_and_wakeups(pid):
-    with open(f"/proc/{pid}/stat") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
+def cpu_seconds_and_wakeups(pid):
+    """The processor time that `pid` has used, to the nanosecond, and the times it went to
+    sleep: its own figures, which other processes' load does not change."""
+    with open(f"/proc/{pid}/schedstat") as schedstat:
+        run_nanoseconds = int(schedstat.read().split()[0])
     with open(f"/proc/{pid}/status") as status:
         switches = next(
             int(entry.split()[1]) for entry in status if entry.startswith("voluntary_ctxt_switches")
         )
-    return int(fields[11]) + int(fields[12]), switches
+    return run_nanoseconds / 1e9, switches
 
 
 class WaylandWindowTest(unittest.TestCase):
@@ -121,6 +123,11 @@ class WaylandWindowTest(unittest.TestCase):
         cls.output = harness.wait_until(
             lambda: cls.display.windows_of_class(COMPOSITOR_CLASS), "weston's output window"
         )[0]
+        # Weston draws its pointer into the output where the X server's pointer last moved over
+        # the output window, and in the output's middle before that: the pointer goes to the
+        # output's top left corner, which Crop leaves out.
+        cls.display.move_pointer(1, 1)
+        cls.display.move_pointer(0, 0)
 
     @classmethod
     def tearDownClass(cls):
@@ -143,11 +150,16 @@ class WaylandWindowTest(unittest.TestCase):
         harness.wait_for_no_differences(differences_now, what)
 
     def start(self, run):
+        """Starts the program and turns its picture red; returns its process id. The window takes
+        the seat's keyboard focus some time after it is mapped: "4" is typed until it shows."""
         run.start()
         pid = run.program_pid()
-        # The program's window is mapped and takes the seat's keyboard focus.
-        time.sleep(0.5)
-        self.display.press(self.output, "4")
+
+        def turned_red():
+            self.display.press(self.output, "4")
+            return region_of(self.display.screenshot(self.output), PALETTE[RED])
+
+        harness.wait_until(turned_red, "the program's window to take the colour key")
         self.wait_for_window_picture(set(), RED, "the program's red picture")
         return pid
 
@@ -176,10 +188,11 @@ class WaylandWindowTest(unittest.TestCase):
         with harness.TerminalRun(self.weston.command()) as run:
             pid = self.start(run)
             time.sleep(1)
-            ticks, wakeups = cpu_ticks_and_wakeups(pid)
+            seconds, wakeups = cpu_seconds_and_wakeups(pid)
+            started = time.monotonic()
             time.sleep(3)
-            ticks_after, wakeups_after = cpu_ticks_and_wakeups(pid)
-            share = (ticks_after - ticks) / os.sysconf("SC_CLK_TCK") / 3
+            seconds_after, wakeups_after = cpu_seconds_and_wakeups(pid)
+            share = (seconds_after - seconds) / (time.monotonic() - started)
             print(f"\nidle on Wayland: {share:.2%} of a core, {wakeups_after - wakeups} wake-ups in 3 s")
             self.assertLess(share, 0.01)
             # Looking every few milliseconds would wake it hundreds of times.
