@@ -211,17 +211,18 @@ class Browser:
             self.page("Input.dispatchKeyEvent", type="keyUp", **params)
 
     def busy_share(self, seconds):
-        """The share of the next `seconds` in which the page's main thread runs tasks, as
-        Chromium's performance metrics count it."""
+        """The share of the next `seconds` that the page's main thread spends on the processor, as
+        Chromium's performance metrics count it: its own processor time, which other processes'
+        load does not stretch as it stretches its tasks' durations."""
         self.page("Performance.enable")
 
-        def task_seconds():
+        def thread_seconds():
             metrics = self.page("Performance.getMetrics")["metrics"]
-            return next(metric["value"] for metric in metrics if metric["name"] == "TaskDuration")
+            return next(metric["value"] for metric in metrics if metric["name"] == "ThreadTime")
 
-        start = task_seconds()
+        start, started = thread_seconds(), time.monotonic()
         time.sleep(seconds)
-        return (task_seconds() - start) / seconds
+        return (thread_seconds() - start) / (time.monotonic() - started)
 
     def click(self, x, y):
         for kind in ("mousePressed", "mouseReleased"):

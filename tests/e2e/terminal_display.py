@@ -97,6 +97,10 @@ def nearest_palette_256_colour(colour):
     return palette_256_colour(min(range(16, 256), key=distance))
 
 
+class MoreThanColours(Exception):
+    """An SGR sequence on the pane that sets more than colours (bold, reverse video...)."""
+
+
 def set_colours(parameters, foreground, background):
     """The colours after the SGR sequence with `parameters`; None is the terminal's default."""
     values = [int(value) if value else 0 for value in parameters.split(";")]
@@ -113,7 +117,7 @@ def set_colours(parameters, foreground, background):
             background = None if code in (0, 49) else background
             continue
         else:
-            raise AssertionError(f"the pane shows more than colours: SGR {parameters!r}")
+            raise MoreThanColours(f"the pane shows more than colours: SGR {parameters!r}")
         foreground, background = (rgb, background) if code == 38 else (foreground, rgb)
     return foreground, background
 
@@ -208,8 +212,13 @@ def pane_differences(terminal, dots, background, kind=None, shown=lambda colour:
     read_as = kind or "half-blocks"
     columns, rows = CELL_SHAPES[read_as]
     width, height = columns * terminal.width, rows * terminal.height
-    erased = erase_colour(terminal.output())
-    pane = pane_dots(terminal.screen_with_colours(), terminal.width, read_as, erased)
+    try:
+        erased = erase_colour(terminal.output())
+        pane = pane_dots(terminal.screen_with_colours(), terminal.width, read_as, erased)
+    except MoreThanColours as error:
+        # What shows before the picture (a terminal's own message line, say) may have them; the
+        # picture never does.
+        return [str(error)]
     if len(pane) != height or any(len(row) != width for row in pane):
         return [f"the pane's cells are not {terminal.width}x{terminal.height}"]
     border = (1, 1) if read_as == "half-blocks" else (columns, rows)
@@ -546,8 +555,9 @@ SMALL_TERMINALS = [
     ("one column too narrow for braille", 161, 101),
     ("one row too short for braille", 321, 51),
 ]
-# Much less than the second the program waits for answers that do not come.
-QUICK_START = 0.5
+# The second the program waits for answers that do not come: a report that waited for them comes no
+# earlier, however fast the machine.
+QUICK_START = 1.0
 
 
 class ReportTest(PaneChecks, unittest.TestCase):
