@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -19,6 +20,9 @@ namespace host {
 namespace {
 
 constexpr auto refresh_interval = std::chrono::microseconds(16'667);
+// The dots of the largest screens made (8K). A terminal may say it is larger, up to 65,535 pixels
+// a side, but no picture it shows needs more, and an image of such a size would take gigabytes.
+constexpr Size largest_screen = {7680, 4320};
 constexpr std::string_view enter_alternate_screen = "\x1b[?1049h\x1b[?25l\x1b[2J";
 constexpr std::string_view leave_alternate_screen = "\x1b[0m\x1b[?1049l";
 constexpr std::string_view clear_screen = "\x1b[0m\x1b[2J";
@@ -174,7 +178,8 @@ Size space_for(Encoding encoding, const TerminalSize& size) {
     // cells times a cell's size.
     const Size cell = cell_for(encoding, size);
     const int rows = cell_kind_of(encoding) ? size.rows : size.rows - 1;
-    return {cell.width * size.columns, cell.height * rows};
+    return {std::min(cell.width * size.columns, largest_screen.width),
+            std::min(cell.height * rows, largest_screen.height)};
 }
 
 std::optional<Layout> layout_for(Encoding encoding, const TerminalSize& size) {
