@@ -1,5 +1,6 @@
 """The start of the picture in a played terminal that makes it hard: a size in pixels no screen
-has costs no more memory than a screen does."""
+has costs no more memory than a screen does, and keys typed while the terminal is being asked what
+it can show draw once the picture shows, Ctrl+C and Ctrl+\\ among them as keys like any other."""
 
 import base64
 import re
@@ -8,7 +9,7 @@ import time
 import unittest
 
 from played_terminal import KINDS, PlayedTerminal, frames
-from slow_terminal import KITTY_COMMAND
+from slow_terminal import COLOUR_KEY, KITTY_COMMAND, SHOWS_COLOUR_KEY
 
 IMAGE_KINDS = ["kitty", "sixel"]
 # The most a window-size report can say, in pixels a side.
@@ -18,6 +19,8 @@ LARGEST_SCREEN = (7680, 4320)
 # What the absurd size may cost beyond an ordinary one.
 EXTRA_MEMORY_BOUND = 64 << 20
 SIXEL_HEADER = re.compile(rb'\x1bPq"1;1;(\d+);(\d+)')
+# The keys the terminal turns into signals while its ISIG mode is on: Ctrl+C and Ctrl+\.
+SIGNAL_KEYS = "\x03\x1c"
 
 
 def image_size(kind, output):
@@ -75,6 +78,47 @@ class AbsurdSizeTest(unittest.TestCase):
                     f"the absurd size took {absurd >> 20} MB at its peak, an ordinary one "
                     f"{ordinary >> 20} MB",
                 )
+
+
+class KeysWhileAskedTest(unittest.TestCase):
+    def test_keys_typed_while_the_terminal_is_asked_draw_and_signal_keys_are_keys(self):
+        def before_the_queries(terminal):
+            terminal.launch()
+            terminal.type(COLOUR_KEY)
+            terminal.wait_for_queries()
+            terminal.answer()
+
+        def among_slow_answers(terminal):
+            terminal.launch()
+            terminal.wait_for_queries()
+            terminal.answer(SIGNAL_KEYS + COLOUR_KEY + SIGNAL_KEYS, slowly=True)
+
+        def right_after_the_answers(terminal):
+            terminal.launch()
+            terminal.wait_for_queries()
+            terminal.answer(SIGNAL_KEYS + COLOUR_KEY)
+
+        moments = [before_the_queries, among_slow_answers, right_after_the_answers]
+        for kind, shows_colour_key in SHOWS_COLOUR_KEY.items():
+            for moment in moments:
+                with self.subTest(kind=kind, moment=moment.__name__), PlayedTerminal(
+                    kind
+                ) as terminal:
+                    moment(terminal)
+
+                    def shows_it():
+                        return any(
+                            shows_colour_key(terminal.output[start:end])
+                            for start, end in frames(terminal.output)
+                        )
+
+                    terminal.read_until(
+                        lambda: terminal.process.poll() is not None or shows_it(),
+                        "the colour key typed while the terminal was asked",
+                    )
+                    self.assertIsNone(terminal.process.poll(), "a signal key ended the program")
+                    self.assertTrue(shows_it(), "the colour key never showed")
+                    end_with_q(self, terminal)
 
 
 if __name__ == "__main__":

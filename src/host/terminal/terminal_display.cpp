@@ -73,19 +73,23 @@ Erase erase_of(const Terminal& terminal) {
 
 // Asks the terminal what it can show: one write of the queries, then its answers, read until the
 // last of them has come or a second has passed, so that a terminal that answers nothing never
-// holds the program up. Answers that come later are swallowed by the key decoder.
+// holds the program up. What is read stays with the terminal for the key decoder, which takes the
+// keys typed before and among the answers and swallows the answers, also those that come later.
 Capabilities ask_capabilities(Terminal& terminal) {
     constexpr auto patience = std::chrono::seconds(1);
     const auto deadline = std::chrono::steady_clock::now() + patience;
     ReplyParser parser;
     terminal.write(capability_query);
-    std::array<std::uint8_t, 256> bytes{};
     while (!parser.is_complete() && !terminal.is_hung_up()) {
         const int left_ms = milliseconds_until(deadline);
         if (left_ms == 0 || !terminal.wait_for_input(left_ms)) {
             break;
         }
-        parser.feed(std::span(bytes.data(), terminal.read_available(bytes)));
+        const std::span<const std::uint8_t> bytes = terminal.read_ahead();
+        if (bytes.empty()) {
+            break;  // as many keys are kept as may be: the answers not read by now count as none
+        }
+        parser.feed(bytes);
     }
     return parser.capabilities();
 }
