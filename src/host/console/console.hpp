@@ -49,8 +49,8 @@ class Console : public pc::Dos, public pc::TextScreen {
     // Bytes of redirected input taken until the window is looked at again.
     int bytes_until_window_look_ = 0;
     // The break checking: on where there is no terminal, else as the terminal's signal keys were
-    // at start. The terminal holds it while the program runs, its signal keys on or off with it;
-    // until the program sets it, they stay off, so that no key typed at start ends the program.
+    // at start. Setting it switches the terminal's signal keys with it; until the program first
+    // does, they stay off, so that no key typed at start ends the program.
     bool break_checking_;
 };
 

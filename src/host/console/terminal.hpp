@@ -13,8 +13,8 @@
 namespace host {
 
 // The controlling terminal, borrowed for the run. Taking it over switches echo, line editing and
-// the signal keys off; `give_back` puts every mode back as it was, may run more than once, and is safe to call
-// from a signal handler.
+// the signal keys off; `give_back` puts every mode back as it was, may run more than once, and is
+// safe to call from a signal handler.
 //
 // Output never holds the program up for long, however slowly the terminal reads: what it does not
 // take at once waits here, in the order written, and a write waits for it only a little while.
@@ -81,6 +81,7 @@ class Terminal {
     termios saved_{};
     bool is_taken_over_ = false;
     bool hung_up_ = false;
+    // Bytes read from the device ahead of `read_available`, oldest first.
     std::vector<std::uint8_t> read_ahead_;
     // Output the terminal has not taken yet, and whether a write gave up waiting for it.
     std::string waiting_;
