@@ -33,8 +33,13 @@ KINDS = {
     "braille": Kind(_SYNCHRONIZED_OUTPUT + _DIRECT_COLOUR + b"\x1b[?1;2c", 170, 56, (0, 0)),
 }
 FRAME_BEGIN, FRAME_END = b"\x1b[?2026h", b"\x1b[?2026l"
-# The query that the program writes last, which the replies answer.
+# The query that the program writes last, which the replies answer, and how its reply, the device
+# attributes, starts.
 _LAST_QUERY = b"\x1b[c"
+_LAST_REPLY_START = b"\x1b[?"
+# How long a terminal that answers slowly takes for its last answer: well within the second the
+# program waits.
+ANSWER_PAUSE = 0.3
 
 
 def _set_size(fd, columns, rows, pixels):
@@ -73,6 +78,12 @@ class PlayedTerminal:
 
     def start(self):
         """Starts the program and answers its queries; returns once the replies are written."""
+        self.launch()
+        self.wait_for_queries()
+        self.answer()
+
+    def launch(self):
+        """Starts the program, without waiting for its queries."""
         environment = dict(harness.program_environment(), TERM=self._term)
         self.process = subprocess.Popen(
             [harness.BINARY, f"--display={self.kind}"],
@@ -83,8 +94,21 @@ class PlayedTerminal:
             start_new_session=True,
             preexec_fn=_make_controlling_terminal,
         )
-        harness.wait_until(lambda: self.read() or _LAST_QUERY in self.output, "the queries")
-        os.write(self._master, self._played.replies)
+
+    def wait_for_queries(self):
+        """Returns once the program has written its queries."""
+        self.read_until(lambda: _LAST_QUERY in self.output, "the queries")
+
+    def answer(self, keys="", slowly=False):
+        """Answers the queries, with `keys` typed after the answers in the same write; `slowly`,
+        with the keys typed among the answers: after the earlier ones, with the last one coming
+        ANSWER_PAUSE seconds later."""
+        replies = self._played.replies
+        last = replies.rindex(_LAST_REPLY_START) if slowly else len(replies)
+        os.write(self._master, replies[:last] + keys.encode())
+        if slowly:
+            time.sleep(ANSWER_PAUSE)
+            os.write(self._master, replies[last:])
 
     def read(self, most=1 << 20):
         """Reads what the program wrote, at most `most` bytes, without waiting; returns whether
@@ -95,6 +119,15 @@ class PlayedTerminal:
             return False
         self.output += data
         return bool(data)
+
+    def read_until(self, condition, what, timeout=harness.DEADLINE):
+        """Reads what the program writes until `condition()` holds."""
+
+        def has_come():
+            self.read()
+            return condition()
+
+        harness.wait_until(has_come, what, timeout)
 
     def read_until_quiet(self, quiet=0.2, timeout=harness.DEADLINE):
         """Reads until nothing more comes for `quiet` seconds."""
@@ -153,6 +186,15 @@ class PlayedTerminal:
             self.process.send_signal(signal.SIGKILL)
             raise AssertionError(f"the program still ran {timeout:g} s later") from None
         return time.monotonic() - started
+
+    def peak_memory(self):
+        """The most memory the running program has held at once (its peak resident set), in
+        bytes."""
+        with open(f"/proc/{self.process.pid}/status") as status:
+            for line in status:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1]) * 1024
+        raise AssertionError("the kernel does not tell the program's peak memory")
 
     def processes_left(self):
         """The processes left in the program's session once it ended."""

@@ -202,4 +202,31 @@ TEST(TerminalEncoding, KeepsImagesOffTheLastRowAndCountsHalfCells) {
     EXPECT_EQ(host::space_for(Encoding::braille, size), (host::Size{200, 160}));
 }
 
+TEST(TerminalEncoding, HoldsTheSpaceToTheLargestScreenWhateverSizeTheTerminalSays) {
+    const host::Size largest{7680, 4320};
+    struct Row {
+        const char* name;
+        Encoding encoding;
+        TerminalSize size;
+        host::Size space;
+    };
+    const Row rows[] = {
+        {"an 8K screen", Encoding::kitty_graphics, {640, 217, 7680, 4340}, largest},
+        {"the most pixels a terminal can say",
+         Encoding::kitty_graphics,
+         {120, 40, 65535, 65535},
+         largest},
+        {"a wide strip", Encoding::sixel, {120, 40, 65535, 400}, {7680, 390}},
+        {"the most cells a terminal can say", Encoding::braille, {65535, 65535}, largest},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(host::space_for(row.encoding, row.size), row.space);
+        const std::optional<host::Layout> layout = host::layout_for(row.encoding, row.size);
+        ASSERT_TRUE(layout);
+        EXPECT_LE(layout->width(), largest.width);
+        EXPECT_LE(layout->height(), largest.height);
+    }
+}
+
 }  // namespace

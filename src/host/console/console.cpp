@@ -43,7 +43,9 @@ void wait_for_either(int terminal_fd, int wake_fd) {
 }  // namespace
 
 Console::Console(Terminal& terminal, const EndSignals& signals)
-    : terminal_(terminal), signals_(signals) {
+    : terminal_(terminal),
+      signals_(signals),
+      break_checking_(!terminal.is_present() || terminal.had_signal_keys()) {
     terminal_.take_over();
 }
 
@@ -87,7 +89,7 @@ std::optional<std::uint8_t> Console::read_standard_input() {
 }
 
 bool Console::break_checking() {
-    return terminal_.is_present() ? terminal_.are_signal_keys_on() : break_checking_;
+    return break_checking_;
 }
 
 void Console::set_break_checking(bool on) {

@@ -48,8 +48,10 @@ class Console : public pc::Dos, public pc::TextScreen {
     StandardInput standard_input_;
     // Bytes of redirected input taken until the window is looked at again.
     int bytes_until_window_look_ = 0;
-    // The break checking where there is no terminal to hold it.
-    bool break_checking_ = true;
+    // The break checking: on where there is no terminal, else as the terminal's signal keys were
+    // at start. Setting it switches the terminal's signal keys with it; until the program first
+    // does, they stay off, so that no key typed at start ends the program.
+    bool break_checking_;
 };
 
 }  // namespace host

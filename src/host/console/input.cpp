@@ -123,6 +123,10 @@ int Input::display_timeout_ms() {
 }
 
 bool Input::sleep(int extra_fd, bool watch_terminal, int timeout_ms) const {
+    // Bytes read ahead of the keys are taken at once, though the terminal has nothing new.
+    if (watch_terminal && terminal_.has_read_ahead()) {
+        timeout_ms = 0;
+    }
     std::array<pollfd, 5> watched{{
         {extra_fd, POLLIN, 0},
         {watch_terminal && !terminal_.is_hung_up() ? terminal_.fd() : -1, POLLIN, 0},

@@ -124,7 +124,7 @@ void Terminal::take_over() {
         return;
     }
     termios modes = saved_;
-    modes.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | IEXTEN));
+    modes.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | IEXTEN | ISIG));
     modes.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
@@ -133,11 +133,6 @@ void Terminal::take_over() {
         taken_over = this;
         give_back_on_every_end();
     }
-}
-
-bool Terminal::are_signal_keys_on() const {
-    termios modes{};
-    return is_present() && ::tcgetattr(fd_, &modes) == 0 && (modes.c_lflag & ISIG) != 0;
 }
 
 void Terminal::set_signal_keys(bool on) {
@@ -205,6 +200,27 @@ long Terminal::write_deadline_ms() const {
 }
 
 std::size_t Terminal::read_available(std::span<std::uint8_t> buffer) {
+    if (read_ahead_.empty()) {
+        return read_device(buffer);
+    }
+    const std::size_t count = std::min(buffer.size(), read_ahead_.size());
+    const auto taken = read_ahead_.begin() + static_cast<std::ptrdiff_t>(count);
+    std::copy(read_ahead_.begin(), taken, buffer.begin());
+    read_ahead_.erase(read_ahead_.begin(), taken);
+    return count;
+}
+
+std::span<const std::uint8_t> Terminal::read_ahead() {
+    const std::size_t kept = read_ahead_.size();
+    if (kept == read_ahead_limit) {
+        return {};
+    }
+    read_ahead_.resize(read_ahead_limit);
+    read_ahead_.resize(kept + read_device(std::span(read_ahead_).subspan(kept)));
+    return std::span(read_ahead_).subspan(kept);
+}
+
+std::size_t Terminal::read_device(std::span<std::uint8_t> buffer) {
     if (!is_present() || hung_up_) {
         return 0;
     }
@@ -229,7 +245,8 @@ bool Terminal::wait_for_input(int timeout_ms) const {
     return ::poll(&watched, 1, timeout_ms) > 0;
 }
 
-void Terminal::discard_input() const {
+void Terminal::discard_input() {
+    read_ahead_.clear();
     if (is_present()) {
         ::tcflush(fd_, TCIFLUSH);
     }

@@ -8,12 +8,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace host {
 
-// The controlling terminal, borrowed for the run. Taking it over switches echo and line editing
-// off; `give_back` puts every mode back as it was, may run more than once, and is safe to call
-// from a signal handler.
+// The controlling terminal, borrowed for the run. Taking it over switches echo, line editing and
+// the signal keys off; `give_back` puts every mode back as it was, may run more than once, and is
+// safe to call from a signal handler.
 //
 // Output never holds the program up for long, however slowly the terminal reads: what it does not
 // take at once waits here, in the order written, and a write waits for it only a little while.
@@ -28,10 +29,12 @@ class Terminal {
     bool is_present() const { return fd_ >= 0; }
     int fd() const { return fd_; }
 
-    // Echo and line editing off, so that every key reaches the program at once and unseen.
+    // Echo, line editing and the signal keys off, so that every key, Ctrl+C among them, reaches
+    // the program at once and unseen, from the first moment.
     void take_over();
-    // Whether the terminal turns Ctrl+C and its kin into signals (its ISIG mode).
-    bool are_signal_keys_on() const;
+    // Whether the terminal turned Ctrl+C and its kin into signals (its ISIG mode) before it was
+    // taken over.
+    bool had_signal_keys() const { return (saved_.c_lflag & ISIG) != 0; }
     void set_signal_keys(bool on);
     // Puts back the modes set by the program on the terminal with `sequence` (a display's), then
     // the modes saved by `take_over`, and shows the cursor. Output that still waits is given up,
@@ -50,16 +53,25 @@ class Terminal {
     // Writes what the terminal takes now of the output that waits.
     void send_waiting();
     bool has_waiting_output() const { return !waiting_.empty(); }
-    // Reads what the terminal has sent, without waiting; 0 when nothing is there. Marks the
-    // terminal hung up when it is gone.
+    // Reads what the terminal has sent, without waiting, the bytes read ahead first; 0 when
+    // nothing is there. Marks the terminal hung up when it is gone.
     std::size_t read_available(std::span<std::uint8_t> buffer);
+    // Reads what the terminal has sent, without waiting, and keeps it for `read_available`, so
+    // that its answers can be looked at without taking the keys typed among them; the bytes just
+    // read, none when nothing came or as much is kept as may be.
+    std::span<const std::uint8_t> read_ahead();
+    bool has_read_ahead() const { return !read_ahead_.empty(); }
     // Waits up to `timeout_ms` for a byte from the terminal.
     bool wait_for_input(int timeout_ms) const;
     bool is_hung_up() const { return hung_up_; }
-    // Discards keys typed but not yet read.
-    void discard_input() const;
+    // Discards keys typed but not yet read, also those read ahead.
+    void discard_input();
 
   private:
+    // The most bytes read ahead: far more than the answers and the keys of the moments they take.
+    static constexpr std::size_t read_ahead_limit = 64 * 1024;
+
+    std::size_t read_device(std::span<std::uint8_t> buffer);
     // Writes as much of the output that waits as the terminal takes until `deadline_ms`.
     void write_waiting(long deadline_ms);
     // The time until which a write waits, started now.
@@ -69,6 +81,8 @@ class Terminal {
     termios saved_{};
     bool is_taken_over_ = false;
     bool hung_up_ = false;
+    // Bytes read from the device ahead of `read_available`, oldest first.
+    std::vector<std::uint8_t> read_ahead_;
     // Output the terminal has not taken yet, and whether a write gave up waiting for it.
     std::string waiting_;
     bool is_stalled_ = false;

@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -19,6 +20,9 @@ namespace host {
 namespace {
 
 constexpr auto refresh_interval = std::chrono::microseconds(16'667);
+// The dots of the largest screens made (8K). A terminal may say it is larger, up to 65,535 pixels
+// a side, but no picture it shows needs more, and an image of such a size would take gigabytes.
+constexpr Size largest_screen = {7680, 4320};
 constexpr std::string_view enter_alternate_screen = "\x1b[?1049h\x1b[?25l\x1b[2J";
 constexpr std::string_view leave_alternate_screen = "\x1b[0m\x1b[?1049l";
 constexpr std::string_view clear_screen = "\x1b[0m\x1b[2J";
@@ -69,19 +73,23 @@ Erase erase_of(const Terminal& terminal) {
 
 // Asks the terminal what it can show: one write of the queries, then its answers, read until the
 // last of them has come or a second has passed, so that a terminal that answers nothing never
-// holds the program up. Answers that come later are swallowed by the key decoder.
+// holds the program up. What is read stays with the terminal for the key decoder, which takes the
+// keys typed before and among the answers and swallows the answers, also those that come later.
 Capabilities ask_capabilities(Terminal& terminal) {
     constexpr auto patience = std::chrono::seconds(1);
     const auto deadline = std::chrono::steady_clock::now() + patience;
     ReplyParser parser;
     terminal.write(capability_query);
-    std::array<std::uint8_t, 256> bytes{};
     while (!parser.is_complete() && !terminal.is_hung_up()) {
         const int left_ms = milliseconds_until(deadline);
         if (left_ms == 0 || !terminal.wait_for_input(left_ms)) {
             break;
         }
-        parser.feed(std::span(bytes.data(), terminal.read_available(bytes)));
+        const std::span<const std::uint8_t> bytes = terminal.read_ahead();
+        if (bytes.empty()) {
+            break;  // as many keys are kept as may be: the answers not read by now count as none
+        }
+        parser.feed(bytes);
     }
     return parser.capabilities();
 }
@@ -174,7 +182,8 @@ Size space_for(Encoding encoding, const TerminalSize& size) {
     // cells times a cell's size.
     const Size cell = cell_for(encoding, size);
     const int rows = cell_kind_of(encoding) ? size.rows : size.rows - 1;
-    return {cell.width * size.columns, cell.height * rows};
+    return {std::min(cell.width * size.columns, largest_screen.width),
+            std::min(cell.height * rows, largest_screen.height)};
 }
 
 std::optional<Layout> layout_for(Encoding encoding, const TerminalSize& size) {
