@@ -61,9 +61,8 @@ SHOWS_COLOUR_KEY = {
 
 def start_and_show(terminal):
     terminal.start()
+    terminal.read_until(lambda: frames(terminal.output), "the picture at the start")
     terminal.read_until_quiet()
-    if not frames(terminal.output):
-        raise AssertionError("no picture at the start")
 
 
 class StalledTerminalTest(unittest.TestCase):
