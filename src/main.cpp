@@ -9,6 +9,7 @@
 #include "host/console/console.hpp"
 #include "host/console/input.hpp"
 #include "host/console/signals.hpp"
+#include "host/console/standard_descriptors.hpp"
 #include "host/console/terminal.hpp"
 #include "host/options/command_line.hpp"
 #include "host/terminal/terminal_display.hpp"
@@ -52,6 +53,7 @@ int print(const host::Message& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    host::open_closed_standard_descriptors();
     const auto command = host::read_command_line(
         std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)),
         std::getenv("PENTRAIL_DISPLAY"));

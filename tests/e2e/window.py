@@ -27,6 +27,8 @@ from pictures import (
 )
 
 TITLE = "PENTRAIL"
+# Where the mouse pointer covers no part of the window in a screenshot.
+FAR_CORNER = (1279, 1023)
 
 @dataclasses.dataclass(frozen=True)
 class Step:
@@ -278,6 +280,33 @@ class WindowTest(virtual_display.DisplayTestCase):
                 self.wait_for_picture(window, {(161, 100), (162, 100)}, RED, "the written keys")
             finally:
                 os.close(writer)
+            self.assert_ended_normally(run)
+
+    def test_closed_standard_descriptors_count_as_the_null_device(self):
+        for name, command in [
+            ("standard input closed", '"$PENTRAIL" <&-'),
+            ("all three closed", '"$PENTRAIL" <&- >&- 2>&-'),
+        ]:
+            with self.subTest(name), harness.TerminalRun(command, display=self.display.name) as run:
+                run.start()
+                self.assert_ended_normally(run)
+
+    def test_keys_typed_while_the_program_is_stopped_are_all_taken(self):
+        with harness.TerminalRun(display=self.display.name) as run:
+            window = self.start_with_window(run)
+            self.display.move_pointer(*FAR_CORNER)
+            keys = ["d"] * 100 + ["s"] * 90 + ["a"] * 110
+            dots = line((161, 100), (260, 100)) | line((260, 101), (260, 190))
+            dots |= line((259, 190), (150, 190))
+            pid = run.program_pid()
+            os.kill(pid, signal.SIGSTOP)
+            try:
+                for start in range(0, len(keys), 30):
+                    self.display.press(window, *keys[start : start + 30])
+            finally:
+                os.kill(pid, signal.SIGCONT)
+            self.wait_for_picture(window, dots, BLACK, "a dot for each of the 300 keys")
+            self.display.press(window, "q")
             self.assert_ended_normally(run)
 
 
