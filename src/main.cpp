@@ -37,11 +37,11 @@ int print(const host::Message& message) {
     return message.exit_status;
 }
 
-[[noreturn]] void run(host::DisplayKind kind) {
+[[noreturn]] void run(const host::Choices& choices) {
     host::EndSignals signals;
     host::Terminal terminal;
-    host::Console console(terminal, signals);
-    const std::unique_ptr<host::Display> display = open_display(kind, terminal);
+    host::Console console(terminal, signals, choices.keys);
+    const std::unique_ptr<host::Display> display = open_display(choices.display, terminal);
     pc::VideoAdapter video(pc::video_setup_of(display != nullptr), console);
     host::Input input(terminal, signals, display.get(), video);
     pc::KeyboardService keyboard(input);
@@ -60,5 +60,5 @@ int main(int argc, char** argv) {
     if (const auto* message = std::get_if<host::Message>(&command)) {
         return print(*message);
     }
-    run(std::get<host::DisplayKind>(command));
+    run(std::get<host::Choices>(command));
 }

@@ -5,6 +5,8 @@ ended by Q, by closing the window, and by the end of redirected input."""
 import dataclasses
 import os
 import signal
+import subprocess
+import tempfile
 import time
 import unittest
 
@@ -27,6 +29,7 @@ from pictures import (
 )
 
 TITLE = "PENTRAIL"
+DESKTOP_ENTRY = os.path.join(os.path.dirname(__file__), "..", "..", "packaging", "pentrail.desktop")
 # Where the mouse pointer covers no part of the window in a screenshot.
 FAR_CORNER = (1279, 1023)
 
@@ -308,6 +311,65 @@ class WindowTest(virtual_display.DisplayTestCase):
             self.wait_for_picture(window, dots, BLACK, "a dot for each of the 300 keys")
             self.display.press(window, "q")
             self.assert_ended_normally(run)
+
+    def start_as_a_desktop_starts_it(self, home):
+        """Starts the desktop entry's command as a desktop's menu starts it: standard input the
+        null device, standard output and error no terminal, a session of its own; `home` is its
+        HOME. Returns the process."""
+        with open(DESKTOP_ENTRY, encoding="utf-8") as entry:
+            exec_line = next(line for line in entry.read().splitlines() if line.startswith("Exec="))
+        program, *arguments = exec_line.removeprefix("Exec=").split()
+        self.assertEqual(program, "pentrail")
+        environment = {**harness.program_environment(), "DISPLAY": self.display.name}
+        environment.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
+        return subprocess.Popen(
+            [harness.BINARY, *arguments],
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE,
+            env=environment,
+            cwd=home,
+            start_new_session=True,
+        )
+
+    def test_the_desktop_entry_opens_the_window_whose_keys_draw_and_save_and_closing_ends(self):
+        with tempfile.TemporaryDirectory(prefix="pentrail-e2e-") as home:
+            os.mkdir(os.path.join(home, "Pictures"))
+            process = self.start_as_a_desktop_starts_it(home)
+            try:
+                window = self.display.wait_for_window(TITLE)
+                self.display.move_pointer(*FAR_CORNER)
+                self.wait_for_picture(window, set(), BLACK, "the blank black picture")
+                self.display.press(window, "d", "d", "4")
+                drawn = {(161, 100), (162, 100)}
+                self.wait_for_picture(window, drawn, RED, "the keys typed into the window")
+                self.display.press(window, "Print")
+                self.wait_for_title(window, f"{TITLE} - saved ")
+                saved = os.listdir(os.path.join(home, "Pictures"))
+                self.assertEqual(len(saved), 1, saved)
+                self.assert_saved_picture(os.path.join(home, "Pictures", saved[0]), drawn, RED)
+                self.display.close_window(window)
+                output, errors = process.communicate(timeout=harness.DEADLINE)
+            finally:
+                if process.poll() is None:
+                    process.kill()
+                    process.communicate()
+            self.assertEqual((process.returncode, output, errors), (0, b"", b""))
+            self.assertEqual(harness.session_processes(process.pid), [])
+            self.display.wait_until_no_window(TITLE)
+
+    def test_keys_from_the_keyboard_leave_standard_input_unread(self):
+        command = 'printf dddd >keys; ("$PENTRAIL" --keys=keyboard; status=$?; cat >rest; exit $status) <keys'
+        with harness.TerminalRun(command, display=self.display.name) as run:
+            window = self.start_with_window(run)
+            self.display.move_pointer(*FAR_CORNER)
+            run.terminal.press("s")
+            self.display.press(window, "a")
+            self.wait_for_picture(window, {(160, 101), (159, 101)}, BLACK, "the keyboard's keys")
+            self.display.press(window, "q")
+            self.assert_ended_normally(run)
+            with open(run.path("rest"), "rb") as rest:
+                self.assertEqual(rest.read(), b"dddd")
 
 
 if __name__ == "__main__":
