@@ -371,6 +371,32 @@ class WindowTest(virtual_display.DisplayTestCase):
             with open(run.path("rest"), "rb") as rest:
                 self.assertEqual(rest.read(), b"dddd")
 
+    def test_a_stopped_x_server_keeps_neither_a_signal_nor_q_from_ending_the_program(self):
+        for name, end in [
+            ("SIGTERM", lambda run: os.kill(run.program_pid(), signal.SIGTERM)),
+            ("Q at the terminal", lambda run: run.terminal.press("q")),
+        ]:
+            with self.subTest(name), virtual_display.VirtualDisplay() as display:
+                with harness.TerminalRun(display=display.name) as run:
+                    run.start()
+                    pid = run.program_pid()
+                    window = display.wait_for_window(TITLE)
+                    display.move_pointer(*FAR_CORNER)
+                    harness.wait_for_no_differences(
+                        lambda: differences(display.screenshot(window), set(), BLACK),
+                        "the blank black picture",
+                    )
+                    # Frozen while the program idles: SDL waits for the server inside a present.
+                    harness.wait_until(
+                        lambda: harness.holds_for(lambda: harness.is_asleep_waiting(pid), 0.5),
+                        "the program to idle",
+                    )
+                    with display.frozen():
+                        end(run)
+                        self.assertEqual(run.exit_status(), 0)
+                        self.assertEqual(run.modes_after(), "same")
+                        self.assertEqual(run.processes_left(), [])
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -128,6 +128,15 @@ void silence_standard_error() {
     }
 }
 
+// A window system's server frees a client's window when the client's connection closes, and
+// SDL_Quit would talk to a server that may no longer answer (stopped), waiting for ever: only
+// the console's screen, which the kernel's own driver holds, is put back by SDL at exit.
+void put_back_the_screen_at_exit(std::string_view driver) {
+    if (driver == "kmsdrm") {
+        std::atexit(SDL_Quit);
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<Window> Window::open() {
@@ -152,7 +161,7 @@ std::unique_ptr<Window> Window::open() {
             scale * framed_height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         std::unique_ptr<Presenter> presenter = window ? Presenter::for_window(window) : nullptr;
         if (presenter) {
-            std::atexit(SDL_Quit);
+            put_back_the_screen_at_exit(driver);
             end_quietly_when_the_window_system_goes_away();
             return std::unique_ptr<Window>(new Window(window, std::move(presenter)));
         }
