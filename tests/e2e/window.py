@@ -199,7 +199,9 @@ class WindowTest(virtual_display.DisplayTestCase):
             drawn = {(161, 100), (162, 100)}
             self.wait_for_picture(window, drawn, RED, "the picture to save")
             self.display.press(window, "Print")
-            name = self.wait_for_title(window, f"{TITLE} - saved ")
+            path = self.wait_for_title(window, f"{TITLE} - saved ")
+            self.assertEqual(os.path.dirname(path), run.path("Pictures"))
+            name = os.path.basename(path)
             self.assertRegex(name, r"\Apentrail-\d{8}-\d{6}\.png\Z")
             self.assert_saved_picture(run.path(f"Pictures/{name}"), drawn, RED)
             self.display.wait_for_window(TITLE)
@@ -211,7 +213,7 @@ class WindowTest(virtual_display.DisplayTestCase):
             for taken_name in taken:
                 open(run.path(f"Pictures/{taken_name}"), "x").close()
             self.display.press(window, "s", "Print")
-            name = self.wait_for_title(window, f"{TITLE} - saved ")
+            name = os.path.basename(self.wait_for_title(window, f"{TITLE} - saved "))
             self.assertIn(name.replace("-2.png", ".png"), taken)
             self.assert_saved_picture(run.path(f"Pictures/{name}"), drawn | {(162, 101)}, RED)
             self.assertTrue(all(os.path.getsize(run.path(f"Pictures/{n}")) == 0 for n in taken))
@@ -396,6 +398,20 @@ class WindowTest(virtual_display.DisplayTestCase):
                         self.assertEqual(run.exit_status(), 0)
                         self.assertEqual(run.modes_after(), "same")
                         self.assertEqual(run.processes_left(), [])
+
+    def test_without_a_pictures_folder_the_title_says_the_picture_went_into_the_current_one(self):
+        command = 'HOME="$PWD/nobody" XDG_CONFIG_HOME="$PWD/config" "$PENTRAIL"'
+        with harness.TerminalRun(command, display=self.display.name) as run:
+            window = self.start_with_window(run)
+            self.display.press(window, "Print")
+            where = self.wait_for_title(window, f"{TITLE} - saved ")
+            saved = [name for name in os.listdir(run.path(".")) if name.endswith(".png")]
+            self.assertEqual(len(saved), 1, saved)
+            self.assertEqual(where, f"{run.path(saved[0])} (no pictures folder)")
+            self.assert_saved_picture(run.path(saved[0]), set(), BLACK)
+            self.display.wait_for_window(TITLE)
+            self.display.press(window, "q")
+            self.assert_ended_normally(run)
 
 
 if __name__ == "__main__":

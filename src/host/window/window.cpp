@@ -279,10 +279,12 @@ int Window::present_picture_if_due(const pc::VideoAdapter& video) {
 void Window::save_picture(const pc::VideoAdapter& video) {
     save_requested_ = false;
     const ShownPicture picture(video);
+    const std::filesystem::path folder = pictures_folder();
     const SaveOutcome outcome =
-        save_png(indexed_image(picture), pictures_folder(), picture_name(std::time(nullptr)));
-    const std::string title = std::string(title_text) +
-                              (outcome.is_saved ? " - saved " : " - not saved: ") + outcome.text;
+        save_png(indexed_image(picture), folder, picture_name(std::time(nullptr)));
+    const std::string title =
+        std::string(title_text) + (outcome.is_saved ? " - saved " + where_saved(folder, outcome.text)
+                                                    : " - not saved: " + outcome.text);
     SDL_SetWindowTitle(window_, title.c_str());
     message_until_ = FramePacer::Clock::now() + message_time;
 }
