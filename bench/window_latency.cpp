@@ -46,16 +46,6 @@ void push_key_d() {
     SDL_PushEvent(&event);
 }
 
-// The console, with standard input the console whatever it is here: the keys come from the window.
-class KeyboardConsole : public host::Console {
-  public:
-    using host::Console::Console;
-    pc::DeviceInfo device_information(pc::Handle) override {
-        return {pc::DeviceInfo::character_device | pc::DeviceInfo::console_input |
-                pc::DeviceInfo::console_output};
-    }
-};
-
 double milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
 }
@@ -70,7 +60,8 @@ int main() {
         std::printf("window latency: no window system reachable, not measured\n");
         return 0;
     }
-    KeyboardConsole console(terminal, signals);
+    // The keys come from the window, whatever standard input is here.
+    host::Console console(terminal, signals, host::KeySource::keyboard);
     const pc::Display vga{pc::Adapter::vga, pc::Monitor::colour};
     pc::VideoAdapter video({vga}, console);
     host::Input input(terminal, signals, window.get(), video);

@@ -9,6 +9,7 @@
 #include "host/console/console.hpp"
 #include "host/console/input.hpp"
 #include "host/console/signals.hpp"
+#include "host/console/standard_descriptors.hpp"
 #include "host/console/terminal.hpp"
 #include "host/options/command_line.hpp"
 #include "host/terminal/terminal_display.hpp"
@@ -36,11 +37,11 @@ int print(const host::Message& message) {
     return message.exit_status;
 }
 
-[[noreturn]] void run(host::DisplayKind kind) {
+[[noreturn]] void run(const host::Choices& choices) {
     host::EndSignals signals;
     host::Terminal terminal;
-    host::Console console(terminal, signals);
-    const std::unique_ptr<host::Display> display = open_display(kind, terminal);
+    host::Console console(terminal, signals, choices.keys);
+    const std::unique_ptr<host::Display> display = open_display(choices.display, terminal);
     pc::VideoAdapter video(pc::video_setup_of(display != nullptr), console);
     host::Input input(terminal, signals, display.get(), video);
     pc::KeyboardService keyboard(input);
@@ -52,11 +53,12 @@ int print(const host::Message& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    host::open_closed_standard_descriptors();
     const auto command = host::read_command_line(
         std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)),
         std::getenv("PENTRAIL_DISPLAY"));
     if (const auto* message = std::get_if<host::Message>(&command)) {
         return print(*message);
     }
-    run(std::get<host::DisplayKind>(command));
+    run(std::get<host::Choices>(command));
 }

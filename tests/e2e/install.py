@@ -92,7 +92,7 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(lines[0], "[Desktop Entry]")
         fields = dict(line.split("=", 1) for line in lines[1:] if "=" in line)
         self.assertEqual(fields["Type"], "Application")
-        self.assertEqual(fields["Exec"], "pentrail")
+        self.assertEqual(fields["Exec"], "pentrail --keys=keyboard")
         self.assertEqual(fields["Icon"], "pentrail")
         self.assertEqual(fields["Terminal"], "false")
         self.assertIn("Graphics", fields["Categories"].split(";"))

@@ -5,9 +5,11 @@ at it, and closes it as a window manager's close button does.
 The closing tool is named by the environment variable CLOSE_WINDOW.
 """
 
+import contextlib
 import os
 import re
 import select
+import signal
 import subprocess
 import tempfile
 import time
@@ -92,6 +94,15 @@ class VirtualDisplay:
     def close(self):
         _end(self._server)
         self._log.close()
+
+    @contextlib.contextmanager
+    def frozen(self):
+        """Stops the X server (SIGSTOP) for the block, as a hung server is, then lets it go on."""
+        os.kill(self._server.pid, signal.SIGSTOP)
+        try:
+            yield
+        finally:
+            os.kill(self._server.pid, signal.SIGCONT)
 
     def _display_number(self, reader):
         """The number Xvfb writes to its display descriptor once it accepts clients."""

@@ -56,6 +56,13 @@ class Weston:
         self._process.wait()
         shutil.rmtree(self.runtime, ignore_errors=True)
 
+    def freeze(self):
+        """Stops the compositor (SIGSTOP), as a hung one is, until `thaw`."""
+        os.kill(self._process.pid, signal.SIGSTOP)
+
+    def thaw(self):
+        os.kill(self._process.pid, signal.SIGCONT)
+
     def command(self):
         """The shell command that starts the program on this compositor, and on nothing else."""
         return (
@@ -199,6 +206,25 @@ class WaylandWindowTest(unittest.TestCase):
             self.assertLess(wakeups_after - wakeups, 30)
             os.kill(pid, signal.SIGTERM)
             self.assert_ended_normally(run)
+
+    def test_a_stopped_compositor_keeps_neither_a_signal_nor_q_from_ending_the_program(self):
+        for name, end in [
+            ("SIGTERM", lambda run, pid: os.kill(pid, signal.SIGTERM)),
+            ("Q at the terminal", lambda run, pid: run.terminal.press("q")),
+        ]:
+            with self.subTest(name), harness.TerminalRun(self.weston.command()) as run:
+                pid = self.start(run)
+                # Frozen while the program idles, not inside a present.
+                harness.wait_until(
+                    lambda: harness.holds_for(lambda: harness.is_asleep_waiting(pid), 0.5),
+                    "the program to idle",
+                )
+                self.weston.freeze()
+                try:
+                    end(run, pid)
+                    self.assert_ended_normally(run)
+                finally:
+                    self.weston.thaw()
 
 
 class CompositorWithoutSeatTest(unittest.TestCase):

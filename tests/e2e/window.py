@@ -5,6 +5,8 @@ ended by Q, by closing the window, and by the end of redirected input."""
 import dataclasses
 import os
 import signal
+import subprocess
+import tempfile
 import time
 import unittest
 
@@ -27,6 +29,9 @@ from pictures import (
 )
 
 TITLE = "PENTRAIL"
+DESKTOP_ENTRY = os.path.join(os.path.dirname(__file__), "..", "..", "packaging", "pentrail.desktop")
+# Where the mouse pointer covers no part of the window in a screenshot.
+FAR_CORNER = (1279, 1023)
 
 @dataclasses.dataclass(frozen=True)
 class Step:
@@ -194,7 +199,9 @@ class WindowTest(virtual_display.DisplayTestCase):
             drawn = {(161, 100), (162, 100)}
             self.wait_for_picture(window, drawn, RED, "the picture to save")
             self.display.press(window, "Print")
-            name = self.wait_for_title(window, f"{TITLE} - saved ")
+            path = self.wait_for_title(window, f"{TITLE} - saved ")
+            self.assertEqual(os.path.dirname(path), run.path("Pictures"))
+            name = os.path.basename(path)
             self.assertRegex(name, r"\Apentrail-\d{8}-\d{6}\.png\Z")
             self.assert_saved_picture(run.path(f"Pictures/{name}"), drawn, RED)
             self.display.wait_for_window(TITLE)
@@ -206,7 +213,7 @@ class WindowTest(virtual_display.DisplayTestCase):
             for taken_name in taken:
                 open(run.path(f"Pictures/{taken_name}"), "x").close()
             self.display.press(window, "s", "Print")
-            name = self.wait_for_title(window, f"{TITLE} - saved ")
+            name = os.path.basename(self.wait_for_title(window, f"{TITLE} - saved "))
             self.assertIn(name.replace("-2.png", ".png"), taken)
             self.assert_saved_picture(run.path(f"Pictures/{name}"), drawn | {(162, 101)}, RED)
             self.assertTrue(all(os.path.getsize(run.path(f"Pictures/{n}")) == 0 for n in taken))
@@ -278,6 +285,132 @@ class WindowTest(virtual_display.DisplayTestCase):
                 self.wait_for_picture(window, {(161, 100), (162, 100)}, RED, "the written keys")
             finally:
                 os.close(writer)
+            self.assert_ended_normally(run)
+
+    def test_closed_standard_descriptors_count_as_the_null_device(self):
+        for name, command in [
+            ("standard input closed", '"$PENTRAIL" <&-'),
+            ("all three closed", '"$PENTRAIL" <&- >&- 2>&-'),
+        ]:
+            with self.subTest(name), harness.TerminalRun(command, display=self.display.name) as run:
+                run.start()
+                self.assert_ended_normally(run)
+
+    def test_keys_typed_while_the_program_is_stopped_are_all_taken(self):
+        with harness.TerminalRun(display=self.display.name) as run:
+            window = self.start_with_window(run)
+            self.display.move_pointer(*FAR_CORNER)
+            keys = ["d"] * 100 + ["s"] * 90 + ["a"] * 110
+            dots = line((161, 100), (260, 100)) | line((260, 101), (260, 190))
+            dots |= line((259, 190), (150, 190))
+            pid = run.program_pid()
+            os.kill(pid, signal.SIGSTOP)
+            try:
+                for start in range(0, len(keys), 30):
+                    self.display.press(window, *keys[start : start + 30])
+            finally:
+                os.kill(pid, signal.SIGCONT)
+            self.wait_for_picture(window, dots, BLACK, "a dot for each of the 300 keys")
+            self.display.press(window, "q")
+            self.assert_ended_normally(run)
+
+    def start_as_a_desktop_starts_it(self, home):
+        """Starts the desktop entry's command as a desktop's menu starts it: standard input the
+        null device, standard output and error no terminal, a session of its own; `home` is its
+        HOME. Returns the process."""
+        with open(DESKTOP_ENTRY, encoding="utf-8") as entry:
+            exec_line = next(line for line in entry.read().splitlines() if line.startswith("Exec="))
+        program, *arguments = exec_line.removeprefix("Exec=").split()
+        self.assertEqual(program, "pentrail")
+        environment = {**harness.program_environment(), "DISPLAY": self.display.name}
+        environment.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
+        return subprocess.Popen(
+            [harness.BINARY, *arguments],
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE,
+            env=environment,
+            cwd=home,
+            start_new_session=True,
+        )
+
+    def test_the_desktop_entry_opens_the_window_whose_keys_draw_and_save_and_closing_ends(self):
+        with tempfile.TemporaryDirectory(prefix="pentrail-e2e-") as home:
+            os.mkdir(os.path.join(home, "Pictures"))
+            process = self.start_as_a_desktop_starts_it(home)
+            try:
+                window = self.display.wait_for_window(TITLE)
+                self.display.move_pointer(*FAR_CORNER)
+                self.wait_for_picture(window, set(), BLACK, "the blank black picture")
+                self.display.press(window, "d", "d", "4")
+                drawn = {(161, 100), (162, 100)}
+                self.wait_for_picture(window, drawn, RED, "the keys typed into the window")
+                self.display.press(window, "Print")
+                self.wait_for_title(window, f"{TITLE} - saved ")
+                saved = os.listdir(os.path.join(home, "Pictures"))
+                self.assertEqual(len(saved), 1, saved)
+                self.assert_saved_picture(os.path.join(home, "Pictures", saved[0]), drawn, RED)
+                self.display.close_window(window)
+                output, errors = process.communicate(timeout=harness.DEADLINE)
+            finally:
+                if process.poll() is None:
+                    process.kill()
+                    process.communicate()
+            self.assertEqual((process.returncode, output, errors), (0, b"", b""))
+            self.assertEqual(harness.session_processes(process.pid), [])
+            self.display.wait_until_no_window(TITLE)
+
+    def test_keys_from_the_keyboard_leave_standard_input_unread(self):
+        command = 'printf dddd >keys; ("$PENTRAIL" --keys=keyboard; status=$?; cat >rest; exit $status) <keys'
+        with harness.TerminalRun(command, display=self.display.name) as run:
+            window = self.start_with_window(run)
+            self.display.move_pointer(*FAR_CORNER)
+            run.terminal.press("s")
+            self.display.press(window, "a")
+            self.wait_for_picture(window, {(160, 101), (159, 101)}, BLACK, "the keyboard's keys")
+            self.display.press(window, "q")
+            self.assert_ended_normally(run)
+            with open(run.path("rest"), "rb") as rest:
+                self.assertEqual(rest.read(), b"dddd")
+
+    def test_a_stopped_x_server_keeps_neither_a_signal_nor_q_from_ending_the_program(self):
+        for name, end in [
+            ("SIGTERM", lambda run: os.kill(run.program_pid(), signal.SIGTERM)),
+            ("Q at the terminal", lambda run: run.terminal.press("q")),
+        ]:
+            with self.subTest(name), virtual_display.VirtualDisplay() as display:
+                with harness.TerminalRun(display=display.name) as run:
+                    run.start()
+                    pid = run.program_pid()
+                    window = display.wait_for_window(TITLE)
+                    display.move_pointer(*FAR_CORNER)
+                    harness.wait_for_no_differences(
+                        lambda: differences(display.screenshot(window), set(), BLACK),
+                        "the blank black picture",
+                    )
+                    # Frozen while the program idles: SDL waits for the server inside a present.
+                    harness.wait_until(
+                        lambda: harness.holds_for(lambda: harness.is_asleep_waiting(pid), 0.5),
+                        "the program to idle",
+                    )
+                    with display.frozen():
+                        end(run)
+                        self.assertEqual(run.exit_status(), 0)
+                        self.assertEqual(run.modes_after(), "same")
+                        self.assertEqual(run.processes_left(), [])
+
+    def test_without_a_pictures_folder_the_title_says_the_picture_went_into_the_current_one(self):
+        command = 'HOME="$PWD/nobody" XDG_CONFIG_HOME="$PWD/config" "$PENTRAIL"'
+        with harness.TerminalRun(command, display=self.display.name) as run:
+            window = self.start_with_window(run)
+            self.display.press(window, "Print")
+            where = self.wait_for_title(window, f"{TITLE} - saved ")
+            saved = [name for name in os.listdir(run.path(".")) if name.endswith(".png")]
+            self.assertEqual(len(saved), 1, saved)
+            self.assertEqual(where, f"{run.path(saved[0])} (no pictures folder)")
+            self.assert_saved_picture(run.path(saved[0]), set(), BLACK)
+            self.display.wait_for_window(TITLE)
+            self.display.press(window, "q")
             self.assert_ended_normally(run)
 
 

@@ -8,10 +8,12 @@
 
 namespace {
 
+using host::Choices;
 using host::DisplayKind;
+using host::KeySource;
 using host::Message;
 
-std::variant<DisplayKind, Message> read(std::vector<const char*> arguments,
+std::variant<Choices, Message> read(std::vector<const char*> arguments,
                                         const char* variable = nullptr) {
     return host::read_command_line(arguments, variable);
 }
@@ -46,16 +48,46 @@ TEST(CommandLine, TakesTheDisplayKindFromTheOptionOverTheVariable) {
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         const auto result = read(row.arguments, row.variable);
-        ASSERT_TRUE(std::holds_alternative<DisplayKind>(result));
-        EXPECT_EQ(std::get<DisplayKind>(result), row.kind);
+        ASSERT_TRUE(std::holds_alternative<Choices>(result));
+        EXPECT_EQ(std::get<Choices>(result).display, row.kind);
+    }
+}
+
+TEST(CommandLine, TakesTheKeySourceFromItsOptionBesideTheDisplayKind) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> arguments;
+        KeySource keys;
+        DisplayKind kind;
+    };
+    const Case cases[] = {
+        {"nothing", {}, KeySource::automatic, DisplayKind::automatic},
+        {"auto", {"--keys=auto"}, KeySource::automatic, DisplayKind::automatic},
+        {"keyboard", {"--keys=keyboard"}, KeySource::keyboard, DisplayKind::automatic},
+        {"as the next argument", {"--keys", "keyboard"}, KeySource::keyboard, DisplayKind::automatic},
+        {"with a display kind",
+         {"--display=window", "--keys=keyboard"},
+         KeySource::keyboard,
+         DisplayKind::window},
+        {"the last option wins", {"--keys=keyboard", "--keys=auto"}, KeySource::automatic,
+         DisplayKind::automatic},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const auto result = read(row.arguments, "braille");
+        ASSERT_TRUE(std::holds_alternative<Choices>(result));
+        EXPECT_EQ(std::get<Choices>(result).keys, row.keys);
+        EXPECT_EQ(std::get<Choices>(result).display,
+                  row.kind == DisplayKind::automatic ? DisplayKind::braille : row.kind);
     }
 }
 
 TEST(CommandLine, PrintsTheUsageOrTheVersionOrOneLineThatNamesTheMistake) {
     const std::string usage = std::get<Message>(read({"--help"})).text;
-    ASSERT_TRUE(usage.starts_with("Usage: pentrail [--display=KIND]\n"));
+    ASSERT_TRUE(usage.starts_with("Usage: pentrail [--display=KIND] [--keys=SOURCE]\n"));
     for (const char* kind : {"auto", "window", "kitty", "sixel", "half-blocks", "sextants",
-                             "braille", "none", "PENTRAIL_DISPLAY", "--version"}) {
+                             "braille", "none", "PENTRAIL_DISPLAY", "--keys=SOURCE", "keyboard",
+                             "--version"}) {
         EXPECT_NE(usage.find(kind), std::string::npos) << kind;
     }
     struct Case {
@@ -106,6 +138,12 @@ TEST(CommandLine, PrintsTheUsageOrTheVersionOrOneLineThatNamesTheMistake) {
          {"--display=Sixel"},
          nullptr,
          "pentrail: unknown display kind 'Sixel' in --display\n" + usage,
+         2},
+        {"a missing key source", {"--keys"}, nullptr, "pentrail: --keys needs a SOURCE\n" + usage, 2},
+        {"an unknown key source",
+         {"--keys=window"},
+         nullptr,
+         "pentrail: unknown key source 'window' in --keys\n" + usage,
          2},
         {"an unknown variable",
          {},

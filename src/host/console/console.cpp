@@ -42,22 +42,28 @@ void wait_for_either(int terminal_fd, int wake_fd) {
 
 }  // namespace
 
-Console::Console(Terminal& terminal, const EndSignals& signals)
+Console::Console(Terminal& terminal, const EndSignals& signals, KeySource keys)
     : terminal_(terminal),
       signals_(signals),
+      keys_(keys),
       break_checking_(!terminal.is_present() || terminal.had_signal_keys()) {
     terminal_.take_over();
 }
 
 pc::DeviceInfo Console::device_information(pc::Handle handle) {
+    constexpr pc::DeviceInfo console{pc::DeviceInfo::character_device |
+                                     pc::DeviceInfo::console_input |
+                                     pc::DeviceInfo::console_output};
+    if (handle == pc::Handle::standard_input && keys_ == KeySource::keyboard) {
+        return console;
+    }
     const int fd = fd_of(handle);
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
         return {};
     }
     if (::isatty(fd)) {
-        return {pc::DeviceInfo::character_device | pc::DeviceInfo::console_input |
-                pc::DeviceInfo::console_output};
+        return console;
     }
     return {S_ISCHR(status.st_mode) ? pc::DeviceInfo::character_device : std::uint16_t{0}};
 }

@@ -2,6 +2,7 @@
 
 #include "host/console/standard_input.hpp"
 #include "host/console/terminal.hpp"
+#include "host/options/key_source.hpp"
 #include "pc/dos.hpp"
 #include "pc/keyboard_service.hpp"
 #include "pc/video_adapter.hpp"
@@ -14,9 +15,11 @@ class Input;
 // The operating system's console services on Linux: the standard handles 0 and 1, with the
 // controlling terminal as the console. The terminal's Ctrl+C handling stands in for the break
 // checking; text-mode screen work goes to the terminal device, never into a redirected output.
+// When the keys are to come from the keyboard, standard input counts as the console whatever it
+// is, and is never read.
 class Console : public pc::Dos, public pc::TextScreen {
   public:
-    Console(Terminal& terminal, const EndSignals& signals);
+    Console(Terminal& terminal, const EndSignals& signals, KeySource keys);
 
     // The keyboard whose type-ahead buffer a flush empties, and the input that keeps the
     // display alive while redirected input is read.
@@ -43,6 +46,7 @@ class Console : public pc::Dos, public pc::TextScreen {
 
     Terminal& terminal_;
     const EndSignals& signals_;
+    const KeySource keys_;
     pc::KeyboardService* keyboard_ = nullptr;
     Input* input_ = nullptr;
     StandardInput standard_input_;

@@ -10,8 +10,9 @@ class Display {
   public:
     virtual ~Display() = default;
 
-    // Takes what happened to the display: keys typed into it into `keys`, closing, exposure,
-    // resizing.
+    // Takes what happened to the display: closing, exposure, resizing, and keys typed into it
+    // into `keys`, as many as it has room for; the others wait in the display for the next
+    // take.
     virtual void take_events(KeystrokeQueue& keys) = 0;
     virtual bool is_closed() const = 0;
 

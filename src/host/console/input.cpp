@@ -53,7 +53,7 @@ void Input::keep_display_alive() {
     }
     next_look_at_display_ = now + display_look_interval;
     stop_if_asked();
-    take_display_events();
+    take_display_events_dropping_keys();
     present_if_due();
 }
 
@@ -64,7 +64,7 @@ int Input::present_if_due() {
 void Input::wait_until_readable(int fd) {
     for (;;) {
         stop_if_asked();
-        take_display_events();
+        take_display_events_dropping_keys();
         if (sleep(fd, false, display_timeout_ms())) {
             return;
         }
@@ -82,6 +82,11 @@ void Input::take_display_events() {
         display_->take_events(keys_);
         stop_if_asked();
     }
+}
+
+void Input::take_display_events_dropping_keys() {
+    take_display_events();
+    keys_.clear();
 }
 
 void Input::take_terminal_keys() {

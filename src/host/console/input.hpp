@@ -35,6 +35,10 @@ class Input : public pc::KeySource {
 
     void stop_if_asked() const;
     void take_display_events();
+    // While redirected input takes the keyboard's place, keys typed into the display are not
+    // the program's: they are taken from the display, so that they cannot pile up there, and
+    // dropped.
+    void take_display_events_dropping_keys();
     void take_terminal_keys();
     void time_out_escape();
     // Sleeps until the display has events or can write more, the terminal when `watch_terminal`,

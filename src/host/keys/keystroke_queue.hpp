@@ -9,7 +9,8 @@
 namespace host {
 
 // Keystrokes that the host has taken from its devices, in the order they came, until the
-// type-ahead buffer has room for them. When it is full, the newest keystroke is dropped.
+// type-ahead buffer has room for them. When it is full, the newest keystroke is dropped: a host
+// that must lose none takes from its device only as many as there is `room` for.
 class KeystrokeQueue {
   public:
     static constexpr std::size_t capacity = 64;
@@ -29,6 +30,8 @@ class KeystrokeQueue {
         return oldest;
     }
     bool is_empty() const { return count_ == 0; }
+    std::size_t room() const { return capacity - count_; }
+    void clear() { count_ = 0; }
 
   private:
     std::array<pc::Keystroke, capacity> keystrokes_{};

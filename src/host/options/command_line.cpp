@@ -10,7 +10,7 @@ namespace host {
 namespace {
 
 constexpr std::string_view usage =
-    "Usage: pentrail [--display=KIND]\n"
+    "Usage: pentrail [--display=KIND] [--keys=SOURCE]\n"
     "Draws with a one-pixel pen on a 320x200 four-colour screen: W, A, S and D move the pen,\n"
     "0 to 9 and Y, U, I, O, P choose the background colour, Space clears, Q quits. Keys come\n"
     "from the keyboard, or from standard input when it is redirected.\n"
@@ -19,14 +19,19 @@ constexpr std::string_view usage =
     "                  it, in this order), window, kitty, sixel, half-blocks, sextants,\n"
     "                  braille; or none, which ends with the report of a PC without colour\n"
     "                  graphics\n"
+    "  --keys=SOURCE   where the keys come from: auto (the default: standard input when it is\n"
+    "                  redirected, else the keyboard) or keyboard (the window's or the\n"
+    "                  terminal's, whatever standard input is, as a desktop's menu starts it)\n"
     "  --help          print this help and exit\n"
     "  --version       print the version and exit\n"
     "\n"
     "The environment variable PENTRAIL_DISPLAY gives the KIND when --display does not.\n";
 
 constexpr std::string_view version = "pentrail " PENTRAIL_VERSION "\n";
-constexpr std::string_view display_option = "--display";
 constexpr int usage_error = 2;
+
+template <typename Value>
+using Names = std::span<const std::pair<std::string_view, Value>>;
 
 constexpr std::array<std::pair<std::string_view, DisplayKind>, 8> kind_names = {{
     {"auto", DisplayKind::automatic},
@@ -39,10 +44,26 @@ constexpr std::array<std::pair<std::string_view, DisplayKind>, 8> kind_names = {
     {"none", DisplayKind::none},
 }};
 
-std::optional<DisplayKind> kind_named(std::string_view name) {
+constexpr std::array<std::pair<std::string_view, KeySource>, 2> source_names = {{
+    {"auto", KeySource::automatic},
+    {"keyboard", KeySource::keyboard},
+}};
+
+// An option with a value, given as --name=VALUE or --name VALUE.
+struct ValuedOption {
+    std::string_view name;
+    std::string_view value_name;  // as the usage names the value
+    std::string_view what;        // what a value is, for a mistake
+};
+
+constexpr ValuedOption display_option{"--display", "KIND", "display kind"};
+constexpr ValuedOption keys_option{"--keys", "SOURCE", "key source"};
+
+template <typename Value>
+std::optional<Value> named(Names<Value> names, std::string_view name) {
     const auto found =
-        std::ranges::find(kind_names, name, &std::pair<std::string_view, DisplayKind>::first);
-    if (found == kind_names.end()) {
+        std::ranges::find(names, name, &std::pair<std::string_view, Value>::first);
+    if (found == names.end()) {
         return std::nullopt;
     }
     return found->second;
@@ -56,8 +77,9 @@ Message mistake(std::string_view what) {
     return {std::move(text), usage_error};
 }
 
-Message unknown_kind(std::string_view kind, std::string_view where) {
-    return mistake("unknown display kind '" + std::string(kind) + "' in " + std::string(where));
+Message unknown_value(std::string_view value, std::string_view what, std::string_view where) {
+    return mistake("unknown " + std::string(what) + " '" + std::string(value) + "' in " +
+                   std::string(where));
 }
 
 // Reads the arguments one by one; the first that settles the outcome (help, version, a mistake)
@@ -77,6 +99,7 @@ class Reader {
 
     // The KIND of the last --display, if there was one.
     std::optional<DisplayKind> kind() const { return kind_; }
+    KeySource keys() const { return keys_.value_or(KeySource::automatic); }
 
   private:
     std::optional<Message> read_argument(std::string_view argument) {
@@ -86,14 +109,11 @@ class Reader {
         if (argument == "--version") {
             return Message{std::string(version), 0};
         }
-        if (argument == display_option) {
-            if (next_ == arguments_.size()) {
-                return mistake("--display needs a KIND");
-            }
-            return read_kind(arguments_[next_++], display_option);
+        if (const auto value = value_of(display_option, argument)) {
+            return read_value<DisplayKind>(display_option, *value, kind_names, kind_);
         }
-        if (argument.starts_with("--display=")) {
-            return read_kind(argument.substr(display_option.size() + 1), display_option);
+        if (const auto value = value_of(keys_option, argument)) {
+            return read_value<KeySource>(keys_option, *value, source_names, keys_);
         }
         if (argument.starts_with('-')) {
             return mistake("unknown option '" + std::string(argument) + "'");
@@ -101,13 +121,27 @@ class Reader {
         return mistake("unexpected argument '" + std::string(argument) + "'");
     }
 
-    std::optional<Message> read_kind(std::string_view name, std::string_view where) {
-        if (name.empty()) {
-            return mistake("--display needs a KIND");
+    // The value given to `option` when `argument` is that option, empty when it is missing.
+    std::optional<std::string_view> value_of(const ValuedOption& option,
+                                             std::string_view argument) {
+        if (argument == option.name) {
+            return next_ < arguments_.size() ? arguments_[next_++] : "";
         }
-        kind_ = kind_named(name);
-        if (!kind_) {
-            return unknown_kind(name, where);
+        if (argument.starts_with(option.name) && argument.substr(option.name.size()).starts_with('=')) {
+            return argument.substr(option.name.size() + 1);
+        }
+        return std::nullopt;
+    }
+
+    template <typename Value>
+    static std::optional<Message> read_value(const ValuedOption& option, std::string_view value,
+                                             Names<Value> names, std::optional<Value>& read) {
+        if (value.empty()) {
+            return mistake(std::string(option.name) + " needs a " + std::string(option.value_name));
+        }
+        read = named(names, value);
+        if (!read) {
+            return unknown_value(value, option.what, option.name);
         }
         return std::nullopt;
     }
@@ -115,27 +149,28 @@ class Reader {
     std::span<const char* const> arguments_;
     std::size_t next_ = 0;
     std::optional<DisplayKind> kind_;
+    std::optional<KeySource> keys_;
 };
 
 }  // namespace
 
-std::variant<DisplayKind, Message> read_command_line(std::span<const char* const> arguments,
-                                                     const char* display_variable) {
+std::variant<Choices, Message> read_command_line(std::span<const char* const> arguments,
+                                                 const char* display_variable) {
     Reader reader(arguments);
     if (std::optional<Message> message = reader.read()) {
         return *std::move(message);
     }
     if (const std::optional<DisplayKind> kind = reader.kind()) {
-        return *kind;
+        return Choices{*kind, reader.keys()};
     }
     const std::string_view variable = display_variable ? display_variable : "";
     if (variable.empty()) {
-        return DisplayKind::automatic;
+        return Choices{DisplayKind::automatic, reader.keys()};
     }
-    if (const std::optional<DisplayKind> kind = kind_named(variable)) {
-        return *kind;
+    if (const std::optional<DisplayKind> kind = named<DisplayKind>(kind_names, variable)) {
+        return Choices{*kind, reader.keys()};
     }
-    return unknown_kind(variable, "PENTRAIL_DISPLAY");
+    return unknown_value(variable, display_option.what, "PENTRAIL_DISPLAY");
 }
 
 }  // namespace host

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "host/options/display_kind.hpp"
+#include "host/options/key_source.hpp"
 
 namespace host {
 
@@ -15,10 +16,17 @@ struct Message {
     int exit_status;
 };
 
+// What a run is asked to use.
+struct Choices {
+    DisplayKind display = DisplayKind::automatic;
+    KeySource keys = KeySource::automatic;
+};
+
 // What the command line `arguments` (without the program's name) and the value of the variable
-// PENTRAIL_DISPLAY (null when it is not set) ask for: a run with a display kind, or a message.
-// The option --display=KIND (or --display KIND) wins over the variable.
-std::variant<DisplayKind, Message> read_command_line(std::span<const char* const> arguments,
+// PENTRAIL_DISPLAY (null when it is not set) ask for: a run with its choices, or a message.
+// The option --display=KIND (or --display KIND) wins over the variable; --keys=SOURCE (or
+// --keys SOURCE) says where the keys come from.
+std::variant<Choices, Message> read_command_line(std::span<const char* const> arguments,
                                                      const char* display_variable);
 
 }  // namespace host

@@ -22,6 +22,8 @@ constexpr std::string_view home_prefix = "$HOME";
 constexpr std::uint32_t pixels_across_a_unit = 6;
 constexpr std::uint32_t pixels_down_a_unit = 5;
 constexpr int most_tries = 1000;
+// Where a picture goes without a pictures folder.
+const std::filesystem::path current_folder = ".";
 
 std::filesystem::path home_folder() {
     const char* home = std::getenv("HOME");
@@ -124,7 +126,17 @@ std::filesystem::path pictures_folder() {
     if (is_folder(home / "Pictures")) {
         return home / "Pictures";
     }
-    return ".";
+    return current_folder;
+}
+
+std::string where_saved(const std::filesystem::path& folder, const std::string& name) {
+    std::error_code error;
+    const std::filesystem::path whole = std::filesystem::absolute(folder / name, error);
+    std::string text = (error ? folder / name : whole.lexically_normal()).string();
+    if (folder == current_folder) {
+        text += " (no pictures folder)";
+    }
+    return text;
 }
 
 SaveOutcome save_png(const IndexedImage& image, const std::filesystem::path& folder,

@@ -17,6 +17,10 @@ IndexedImage indexed_image(const ShownPicture& picture);
 // $XDG_CONFIG_HOME/user-dirs.dirs), else ~/Pictures when it exists, else the current folder.
 std::filesystem::path pictures_folder();
 
+// Where a picture saved as `name` into `folder` (as pictures_folder gave it) went, for the user:
+// its whole path, and that there was no pictures folder when it went into the current folder.
+std::string where_saved(const std::filesystem::path& folder, const std::string& name);
+
 // The folder that a user-dirs.dirs text names for XDG_PICTURES_DIR, with $HOME as `home`.
 std::optional<std::filesystem::path> pictures_folder_in(std::string_view user_dirs,
                                                         const std::filesystem::path& home);

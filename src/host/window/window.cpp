@@ -30,6 +30,27 @@ constexpr auto message_time = std::chrono::seconds(2);
 
 void discard_log_message(void*, int, SDL_LogPriority, const char*) {}
 
+// SDL's keyboard events, and the most keystrokes that one of them makes: a text of up to
+// SDL_TEXTINPUTEVENT_TEXT_SIZE - 1 bytes, each byte at most one character.
+struct EventTypes {
+    Uint32 first;
+    Uint32 last;
+};
+constexpr EventTypes key_events{SDL_KEYDOWN, SDL_MOUSEMOTION - 1};
+constexpr std::size_t most_keystrokes_of_an_event = SDL_TEXTINPUTEVENT_TEXT_SIZE - 1;
+static_assert(KeystrokeQueue::capacity >= most_keystrokes_of_an_event);
+
+// Takes the oldest event waiting in SDL's queue whose type is within `types`.
+bool take_event_within(EventTypes types, SDL_Event& event) {
+    return SDL_PeepEvents(&event, 1, SDL_GETEVENT, types.first, types.last) == 1;
+}
+
+// Takes the oldest event waiting in SDL's queue whose type is outside `types`.
+bool take_event_outside(EventTypes types, SDL_Event& event) {
+    return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, types.first - 1) == 1 ||
+           SDL_PeepEvents(&event, 1, SDL_GETEVENT, types.last + 1, SDL_LASTEVENT) == 1;
+}
+
 bool is_set(const char* variable) {
     const char* value = std::getenv(variable);
     return value && *value;
@@ -107,6 +128,15 @@ void silence_standard_error() {
     }
 }
 
+// A window system's server frees a client's window when the client's connection closes, and
+// SDL_Quit would talk to a server that may no longer answer (stopped), waiting for ever: only
+// the console's screen, which the kernel's own driver holds, is put back by SDL at exit.
+void put_back_the_screen_at_exit(std::string_view driver) {
+    if (driver == "kmsdrm") {
+        std::atexit(SDL_Quit);
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<Window> Window::open() {
@@ -131,7 +161,7 @@ std::unique_ptr<Window> Window::open() {
             scale * framed_height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         std::unique_ptr<Presenter> presenter = window ? Presenter::for_window(window) : nullptr;
         if (presenter) {
-            std::atexit(SDL_Quit);
+            put_back_the_screen_at_exit(driver);
             end_quietly_when_the_window_system_goes_away();
             return std::unique_ptr<Window>(new Window(window, std::move(presenter)));
         }
@@ -156,28 +186,42 @@ Window::~Window() {
 }
 
 void Window::take_events(KeystrokeQueue& keys) {
+    SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        switch (event.type) {
-            case SDL_QUIT:
-                is_closed_ = true;
-                break;
-            case SDL_KEYDOWN:
-                take_key_down(event.key, keys);
-                break;
-            case SDL_KEYUP:
-                keys_held_.reset(event.key.keysym.scancode);
-                if (const auto keystroke = keyboard_.key_up(event.key.keysym.scancode)) {
-                    keys.push(*keystroke);
-                }
-                break;
-            case SDL_TEXTINPUT:
-                take_text(event.text.text, keys);
-                break;
-            case SDL_WINDOWEVENT:
-                needs_present_ = true;
-                break;
-        }
+    while (take_event_outside(key_events, event)) {
+        take_window_event(event);
+    }
+    // Keys beyond the room wait in SDL's queue, and beyond that in the window system's.
+    while (keys.room() >= most_keystrokes_of_an_event && take_event_within(key_events, event)) {
+        take_key_event(event, keys);
+    }
+}
+
+void Window::take_window_event(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            is_closed_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            needs_present_ = true;
+            break;
+    }
+}
+
+void Window::take_key_event(const SDL_Event& event, KeystrokeQueue& keys) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+            take_key_down(event.key, keys);
+            break;
+        case SDL_KEYUP:
+            keys_held_.reset(event.key.keysym.scancode);
+            if (const auto keystroke = keyboard_.key_up(event.key.keysym.scancode)) {
+                keys.push(*keystroke);
+            }
+            break;
+        case SDL_TEXTINPUT:
+            take_text(event.text.text, keys);
+            break;
     }
 }
 
@@ -235,10 +279,12 @@ int Window::present_picture_if_due(const pc::VideoAdapter& video) {
 void Window::save_picture(const pc::VideoAdapter& video) {
     save_requested_ = false;
     const ShownPicture picture(video);
+    const std::filesystem::path folder = pictures_folder();
     const SaveOutcome outcome =
-        save_png(indexed_image(picture), pictures_folder(), picture_name(std::time(nullptr)));
-    const std::string title = std::string(title_text) +
-                              (outcome.is_saved ? " - saved " : " - not saved: ") + outcome.text;
+        save_png(indexed_image(picture), folder, picture_name(std::time(nullptr)));
+    const std::string title =
+        std::string(title_text) + (outcome.is_saved ? " - saved " + where_saved(folder, outcome.text)
+                                                    : " - not saved: " + outcome.text);
     SDL_SetWindowTitle(window_, title.c_str());
     message_until_ = FramePacer::Clock::now() + message_time;
 }

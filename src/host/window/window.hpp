@@ -42,6 +42,8 @@ class Window : public Display {
 
   private:
     Window(SDL_Window* window, std::unique_ptr<Presenter> presenter);
+    void take_window_event(const SDL_Event& event);
+    void take_key_event(const SDL_Event& event, KeystrokeQueue& keys);
     void take_key_down(const SDL_KeyboardEvent& key, KeystrokeQueue& keys);
     void take_text(const char* utf8, KeystrokeQueue& keys);
     void toggle_full_screen();
