@@ -52,7 +52,7 @@ MISTAKES = [
         "pentrail: unknown display kind 'blocks' in PENTRAIL_DISPLAY",
     ),
 ]
-USAGE_START = "Usage: pentrail [--display=KIND]\n"
+USAGE_START = "Usage: pentrail [--display=KIND] [--keys=SOURCE]\n"
 
 
 def run_with_arguments(arguments, variable):
