@@ -114,10 +114,27 @@ class PageTestCase(unittest.TestCase):
         return busy
 
     def status(self):
+        """The status line's text where it is shown on the screen, else ''."""
         return self.browser.evaluate(
-            "document.getElementById('status').hidden ? '' :"
-            " document.getElementById('status').textContent"
+            """(() => {
+                const line = document.getElementById("status");
+                const box = line.getBoundingClientRect();
+                const isShown = line.checkVisibility() && box.width > 0 && box.height > 0 &&
+                    box.top >= 0 && box.bottom <= innerHeight;
+                return isShown ? line.textContent : "";
+            })()"""
         )
+
+    def assert_ended(self, what):
+        """Waits until the page shows that the program has ended, and checks that it goes on
+        showing it while no key or click comes."""
+        self.browser.wait_for(
+            f"document.getElementById('status').textContent === '{ENDED}'", what
+        )
+        for _ in range(5):
+            self.next_frames()
+        time.sleep(0.3)
+        self.assertEqual(self.status(), ENDED, f"{what}: the page says so until a key or click")
 
 
 class PageTest(PageTestCase):
@@ -208,8 +225,7 @@ class PageTest(PageTestCase):
         self.type("dd4")
         self.assert_picture({(161, 100), (162, 100)}, RED, "the keys before Q")
         self.type("q")
-        self.browser.wait_for(f"document.getElementById('status').textContent === '{ENDED}'",
-                              "the page to say that PENTRAIL has ended")
+        self.assert_ended("Q")
         shot = self.shot()
         self.assertTrue(
             all(shot.is_span_of(0x000000, y, 0, shot.width) for y in range(0, shot.height, 7)),
@@ -221,9 +237,10 @@ class PageTest(PageTestCase):
         self.type("s")
         self.assert_picture({(160, 101)}, BLACK, "keys draw in the fresh program")
         self.type("q")
-        self.browser.wait_for("!document.getElementById('status').hidden", "the second end")
+        self.assert_ended("the second Q")
         self.browser.click(10, 10)
         self.assert_picture(set(), BLACK, "a click starts a fresh program")
+        self.assertEqual(self.status(), "")
 
     def test_a_link_types_its_keys_ahead_and_none_is_lost(self):
         self.open_page("#keys=" + urllib.parse.quote(FRAME_KEYS + "u"))
