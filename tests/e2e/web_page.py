@@ -292,6 +292,27 @@ class PageTest(PageTestCase):
                     "the save control lies outside the picture",
                 )
 
+    def test_every_size_from_one_to_three_device_pixels_a_pixel_shows_each_pixel_sharp(self):
+        self.open_page("#keys=" + FRAME_KEYS)
+        self.assert_picture(FRAME, 1, "the frame along the edges")
+        # From 1 to 3 device pixels a picture pixel across, in tenths, at one device pixel a CSS
+        # pixel; and 800x600 and 700x525 as a window, and at two device pixels a CSS pixel.
+        sizes = [(352 * tenths // 10, 272 * tenths // 10, 1) for tenths in range(10, 31)]
+        sizes += [(800, 600, 1), (700, 525, 1), (400, 300, 2), (350, 262, 2)]
+        for width, height, scale in sizes:
+            with self.subTest(f"{width}x{height} at {scale}"):
+                self.browser.page(
+                    "Emulation.setDeviceMetricsOverride",
+                    width=width,
+                    height=height,
+                    deviceScaleFactor=scale,
+                    mobile=False,
+                )
+                self.next_frames()
+                shot = self.shot()
+                self.assertEqual((shot.width, shot.height), (width * scale, height * scale))
+                self.assertEqual(differences(shot, FRAME, 1), [])
+
     def test_an_idle_page_keeps_its_main_thread_free(self):
         self.open_page()
         self.type("dd")
