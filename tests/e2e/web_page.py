@@ -264,8 +264,7 @@ class PageTest(PageTestCase):
     def test_a_resize_keeps_the_picture_4_by_3_centred_in_the_border(self):
         self.open_page("#keys=" + FRAME_KEYS)
         self.assert_picture(FRAME, 1, "the frame along the edges")
-        # Sizes that keep each pixel at least 3 by 3 device pixels: smaller ones blend a block's
-        # centre with its neighbours in the last, linear, scaling.
+        # Sizes wider and taller than 4:3, at several device pixel ratios.
         for width, height, scale in [(1100, 850, 1), (600, 900, 2), (1000, 700, 1.5)]:
             with self.subTest(f"{width}x{height} at {scale}"):
                 self.browser.page(

@@ -90,8 +90,7 @@ TERMINAL_STEPS = [
     Step("Space at the terminal", set(), MAGENTA, terminal_keys=("Space",)),
 ]
 
-# Window sizes, wider and taller than 4:3, that keep each pixel at least 3 by 3 window pixels:
-# smaller ones blend a block's centre with its neighbours in the last, linear, scaling.
+# Window sizes, wider and taller than 4:3.
 SIZES = [(1280, 900), (1100, 1024), (1280, 1024), (1056, 816)]
 
 # Window sizes from 1 to 3 window pixels a picture pixel across, in tenths, and 720x540 (1.98):
