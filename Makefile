@@ -57,10 +57,13 @@ bench: bench-deps build web
 bench-deps:
 	@scripts/install-deps bench
 
-web:
+# The page's icons are drawn by the native build's pentrail_draw_icon.
+web: configure
 	@scripts/install-deps web
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target pentrail_draw_icon
 	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD_DIR) -DCMAKE_BUILD_TYPE=MinSizeRel \
-		-DPENTRAIL_WEB_DIR=$(CURDIR)/$(WEB_DIR) >/dev/null
+		-DPENTRAIL_WEB_DIR=$(CURDIR)/$(WEB_DIR) \
+		-DPENTRAIL_DRAW_ICON=$(CURDIR)/$(BUILD_DIR)/packaging/pentrail_draw_icon >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD_DIR) -j $(JOBS)
 
 run-web: web

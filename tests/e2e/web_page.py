@@ -114,10 +114,27 @@ class PageTestCase(unittest.TestCase):
         return busy
 
     def status(self):
+        """The status line's text where it is shown on the screen, else ''."""
         return self.browser.evaluate(
-            "document.getElementById('status').hidden ? '' :"
-            " document.getElementById('status').textContent"
+            """(() => {
+                const line = document.getElementById("status");
+                const box = line.getBoundingClientRect();
+                const isShown = line.checkVisibility() && box.width > 0 && box.height > 0 &&
+                    box.top >= 0 && box.bottom <= innerHeight;
+                return isShown ? line.textContent : "";
+            })()"""
         )
+
+    def assert_ended(self, what):
+        """Waits until the page shows that the program has ended, and checks that it goes on
+        showing it while no key or click comes."""
+        self.browser.wait_for(
+            f"document.getElementById('status').textContent === '{ENDED}'", what
+        )
+        for _ in range(5):
+            self.next_frames()
+        time.sleep(0.3)
+        self.assertEqual(self.status(), ENDED, f"{what}: the page says so until a key or click")
 
 
 class PageTest(PageTestCase):
@@ -208,8 +225,7 @@ class PageTest(PageTestCase):
         self.type("dd4")
         self.assert_picture({(161, 100), (162, 100)}, RED, "the keys before Q")
         self.type("q")
-        self.browser.wait_for(f"document.getElementById('status').textContent === '{ENDED}'",
-                              "the page to say that PENTRAIL has ended")
+        self.assert_ended("Q")
         shot = self.shot()
         self.assertTrue(
             all(shot.is_span_of(0x000000, y, 0, shot.width) for y in range(0, shot.height, 7)),
@@ -221,9 +237,10 @@ class PageTest(PageTestCase):
         self.type("s")
         self.assert_picture({(160, 101)}, BLACK, "keys draw in the fresh program")
         self.type("q")
-        self.browser.wait_for("!document.getElementById('status').hidden", "the second end")
+        self.assert_ended("the second Q")
         self.browser.click(10, 10)
         self.assert_picture(set(), BLACK, "a click starts a fresh program")
+        self.assertEqual(self.status(), "")
 
     def test_a_link_types_its_keys_ahead_and_none_is_lost(self):
         self.open_page("#keys=" + urllib.parse.quote(FRAME_KEYS + "u"))
@@ -247,8 +264,7 @@ class PageTest(PageTestCase):
     def test_a_resize_keeps_the_picture_4_by_3_centred_in_the_border(self):
         self.open_page("#keys=" + FRAME_KEYS)
         self.assert_picture(FRAME, 1, "the frame along the edges")
-        # Sizes that keep each pixel at least 3 by 3 device pixels: smaller ones blend a block's
-        # centre with its neighbours in the last, linear, scaling.
+        # Sizes wider and taller than 4:3, at several device pixel ratios.
         for width, height, scale in [(1100, 850, 1), (600, 900, 2), (1000, 700, 1.5)]:
             with self.subTest(f"{width}x{height} at {scale}"):
                 self.browser.page(
@@ -274,6 +290,27 @@ class PageTest(PageTestCase):
                     save[2] * scale <= left or save[3] * scale <= top,
                     "the save control lies outside the picture",
                 )
+
+    def test_every_size_from_one_to_three_device_pixels_a_pixel_shows_each_pixel_sharp(self):
+        self.open_page("#keys=" + FRAME_KEYS)
+        self.assert_picture(FRAME, 1, "the frame along the edges")
+        # From 1 to 3 device pixels a picture pixel across, in tenths, at one device pixel a CSS
+        # pixel; and 800x600 and 700x525 as a window, and at two device pixels a CSS pixel.
+        sizes = [(352 * tenths // 10, 272 * tenths // 10, 1) for tenths in range(10, 31)]
+        sizes += [(800, 600, 1), (700, 525, 1), (400, 300, 2), (350, 262, 2)]
+        for width, height, scale in sizes:
+            with self.subTest(f"{width}x{height} at {scale}"):
+                self.browser.page(
+                    "Emulation.setDeviceMetricsOverride",
+                    width=width,
+                    height=height,
+                    deviceScaleFactor=scale,
+                    mobile=False,
+                )
+                self.next_frames()
+                shot = self.shot()
+                self.assertEqual((shot.width, shot.height), (width * scale, height * scale))
+                self.assertEqual(differences(shot, FRAME, 1), [])
 
     def test_an_idle_page_keeps_its_main_thread_free(self):
         self.open_page()

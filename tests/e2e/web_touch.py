@@ -2,7 +2,7 @@
 events, upright and turned on its side; the on-screen keys tapped and held with one finger and
 with several, and the picture read back from the canvas."""
 
-import json
+import re
 import time
 import unittest
 
@@ -16,7 +16,7 @@ from pictures import (
     line,
     picture_rectangle,
 )
-from web_page import ENDED, PageTestCase
+from web_page import PageTestCase
 
 PORTRAIT = {"width": 390, "height": 844, "screenOrientation": {"type": "portraitPrimary", "angle": 0}}
 LANDSCAPE = {
@@ -52,7 +52,7 @@ class TouchTest(PageTestCase):
                 };
                 const keys = {};
                 for (const key of document.querySelectorAll("#keys button")) {
-                    keys[key.getAttribute("aria-label")] = box(key);
+                    keys[key.getAttribute("aria-label").split(",")[0]] = box(key);
                 }
                 return [keys, box(document.getElementById("screen")),
                         [innerWidth, innerHeight]];
@@ -135,9 +135,49 @@ class TouchTest(PageTestCase):
         self.tap("S", "P")
         self.assert_picture({(160, 101)}, 14, "taps on its side")
         self.tap("Q")
-        self.browser.wait_for(
-            f"document.getElementById('status').textContent === {json.dumps(ENDED)}", "the end"
+        self.assert_ended("a tap on quit")
+        self.tap("D")
+        self.assert_picture(set(), BLACK, "a tap starts a fresh program, which the key is not for")
+        self.assertEqual(self.status(), "")
+        self.tap("D")
+        self.assert_picture({(161, 100)}, BLACK, "taps draw in the fresh program")
+
+    def test_a_click_on_quit_ends_the_program_until_the_next_press(self):
+        self.open_phone_page()
+        self.tap("D")
+        self.assert_picture({(161, 100)}, BLACK, "a tap before the click")
+        self.browser.click(*self.centre("Q"))
+        self.assert_ended("a click on quit")
+        self.browser.click(*self.centre("S"))
+        self.assert_picture(set(), BLACK, "a click starts a fresh program, which the key is not for")
+        self.assertEqual(self.status(), "")
+
+    def test_the_picture_and_every_key_have_a_name_that_holds_what_they_show(self):
+        self.open_phone_page()
+        self.browser.page("Accessibility.enable")
+        nodes = self.browser.page("Accessibility.getFullAXTree")["nodes"]
+        named = [
+            (node["role"]["value"], node.get("name", {}).get("value", ""))
+            for node in nodes
+            if not node.get("ignored") and "role" in node
+        ]
+        pictures = [name for role, name in named if role == "application"]
+        self.assertEqual(len(pictures), 1)
+        self.assertTrue(pictures[0].startswith("PENTRAIL picture"), pictures[0])
+        labels = self.browser.evaluate(
+            "Array.from(document.querySelectorAll('#keys button'), (key) => key.textContent)"
         )
+        names = [name for role, name in named if role == "button" and name != "Save picture"]
+        self.assertEqual(len(names), len(KEY_NAMES))
+        for key, label, name in zip(KEY_NAMES, labels, names):
+            with self.subTest(key):
+                self.assertTrue(name.startswith(key + ", "), name)
+                words = re.findall(r"\w+", label.lower())
+                self.assertTrue(words and all(word in name.lower() for word in words),
+                                f"{name!r} holds {label!r}")
+        self.assertIn("Space, clear", names)
+        self.assertIn("Q, quit", names)
+        self.assertIn("4, red", names)
 
     def test_a_held_key_repeats_at_the_pcs_rate_and_fingers_hold_keys_together(self):
         self.open_phone_page()

@@ -95,9 +95,12 @@ TERMINAL_STEPS = [
     Step("Space at the terminal", set(), MAGENTA, terminal_keys=("Space",)),
 ]
 
-# Window sizes, wider and taller than 4:3, that keep each pixel at least 3 by 3 window pixels:
-# smaller ones blend a block's centre with its neighbours in the last, linear, scaling.
+# Window sizes, wider and taller than 4:3.
 SIZES = [(1280, 900), (1100, 1024), (1280, 1024), (1056, 816)]
+
+# Window sizes from 1 to 3 window pixels a picture pixel across, in tenths, and 720x540 (1.98):
+# at every one each picture pixel's centre shows its own colour, next to pixels of another.
+SWEPT_SIZES = [(352 * tenths // 10, 272 * tenths // 10) for tenths in range(10, 31)] + [(720, 540)]
 
 # Redirected standard inputs of keys; what the program leaves unread goes to the file `rest`.
 READ_TO_THE_END = [
@@ -166,6 +169,18 @@ class WindowTest(virtual_display.DisplayTestCase):
             # A screenshot holds only what is on the screen.
             self.display.move(window, 0, 0)
             for size in SIZES:
+                self.display.resize(window, *size)
+                self.wait_for_picture(window, FRAME, 1, f"the frame in {size}", size)
+            self.display.press(window, "q")
+            self.assert_ended_normally(run)
+
+    def test_every_size_from_one_to_three_window_pixels_a_pixel_shows_each_pixel_sharp(self):
+        with harness.TerminalRun(display=self.display.name) as run:
+            window = self.start_with_window(run)
+            run.terminal.type_text(FRAME_KEYS)
+            self.wait_for_picture(window, FRAME, 1, "the frame along the edges")
+            self.display.move(window, 0, 0)
+            for size in SWEPT_SIZES:
                 self.display.resize(window, *size)
                 self.wait_for_picture(window, FRAME, 1, f"the frame in {size}", size)
             self.display.press(window, "q")

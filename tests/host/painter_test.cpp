@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -56,6 +57,131 @@ TEST(Painter, ShowsEveryPixelInItsColourAtTheCentreOfItsBlockInsideTheBorder) {
         EXPECT_EQ(canvas.at(width - 1, height - 1), colours.border);
         EXPECT_EQ(canvas.at(picture.x - 1, picture.y + picture.height / 2), colours.border);
         EXPECT_EQ(canvas.at(picture.x + picture.width, picture.y), colours.border);
+    }
+}
+
+// Canvases at every hundredth of a canvas pixel per picture pixel from 1 to 3, across: the
+// picture's pixels are then 1.2 to 3.6 canvas pixels tall.
+std::vector<std::pair<int, int>> swept_canvas_sizes() {
+    std::vector<std::pair<int, int>> sizes;
+    for (int hundredths = 100; hundredths <= 300; ++hundredths) {
+        sizes.emplace_back(host::framed_width * hundredths / 100,
+                           host::framed_height * hundredths / 100);
+    }
+    return sizes;
+}
+
+TEST(Painter, ShowsEveryPixelInItsOwnColourAtItsCentreAtEveryScaleFromOneToThree) {
+    const std::vector<std::uint8_t> surface = busy_surface();
+    for (const auto& [width, height] : swept_canvas_sizes()) {
+        SCOPED_TRACE(testing::Message() << width << "x" << height);
+        TestCanvas canvas(width, height);
+        host::Painter painter;
+        painter.paint(surface, colours, canvas.canvas);
+        const host::Rectangle picture = host::picture_rectangle(width, height);
+        ASSERT_GE(picture.width, 320);
+        for (int y = 0; y < pc::surface_height; ++y) {
+            const int cy = picture.y + (2 * y + 1) * picture.height / 400;
+            for (int x = 0; x < pc::surface_width; ++x) {
+                const int cx = picture.x + (2 * x + 1) * picture.width / 640;
+                ASSERT_EQ(canvas.at(cx, cy), colours.pixel[surface[y * 320 + x]])
+                    << "pixel " << x << "," << y;
+            }
+        }
+    }
+}
+
+// Where canvas pixel `output` of `output_size` lies over `source_size` picture pixels: the
+// picture pixels it covers, with how much of it each covers, and whether it holds the centre
+// of the first or the last.
+struct Coverage {
+    int first = 0;
+    double first_share = 0;
+    int last = 0;
+    int centre_held = -1;
+};
+
+Coverage coverage_of(int output, int output_size, int source_size) {
+    const double start = double(output) * source_size / output_size;
+    const double end = double(output + 1) * source_size / output_size;
+    Coverage coverage;
+    coverage.first = static_cast<int>(start);
+    coverage.last = std::min(static_cast<int>(std::ceil(end)) - 1, source_size - 1);
+    coverage.first_share = std::min(1.0, (coverage.first + 1 - start) / (end - start));
+    for (const int source : {coverage.first, coverage.last}) {
+        if (start <= source + 0.5 && source + 0.5 < end) {
+            coverage.centre_held = source;
+        }
+    }
+    return coverage;
+}
+
+// The painter mixes in steps of 1/256 and rounds down.
+constexpr double mixing_error = 1.5;
+
+// One channel of a mix of two canvas pixels, `share` of the first.
+double mixed_channel(std::uint32_t first, std::uint32_t second, double share, int shift) {
+    return share * double((first >> shift) & 0xFF) + (1 - share) * double((second >> shift) & 0xFF);
+}
+
+// A canvas pixel that straddles two picture pixels mixes them by how much of it each covers,
+// unless it holds the centre of one; every other one shows the one picture pixel it lies in.
+// Checked across on a picture of columns and down on a picture of rows, in which neighbours differ.
+TEST(Painter, MixesOnlyTheCanvasPixelsThatStraddleTwoPixelsByHowMuchEachCovers) {
+    std::vector<std::uint8_t> columns(pc::surface_width * pc::surface_height);
+    std::vector<std::uint8_t> rows(pc::surface_width * pc::surface_height);
+    for (int y = 0; y < pc::surface_height; ++y) {
+        for (int x = 0; x < pc::surface_width; ++x) {
+            columns[static_cast<std::size_t>(y * 320 + x)] = static_cast<std::uint8_t>(x * 3 % 4);
+            rows[static_cast<std::size_t>(y * 320 + x)] = static_cast<std::uint8_t>(y * 3 % 4);
+        }
+    }
+    for (const auto& [width, height] : swept_canvas_sizes()) {
+        SCOPED_TRACE(testing::Message() << width << "x" << height);
+        const host::Rectangle picture = host::picture_rectangle(width, height);
+        for (const bool across : {true, false}) {
+            SCOPED_TRACE(across ? "across" : "down");
+            TestCanvas canvas(width, height);
+            host::Painter painter;
+            painter.paint(across ? columns : rows, colours, canvas.canvas);
+            const int output_size = across ? picture.width : picture.height;
+            const int source_size = across ? pc::surface_width : pc::surface_height;
+            for (int output = 0; output < output_size; ++output) {
+                SCOPED_TRACE(testing::Message() << "canvas pixel " << output);
+                const std::uint32_t shown = across ? canvas.at(picture.x + output, picture.y + 1)
+                                                   : canvas.at(picture.x + 1, picture.y + output);
+                const Coverage coverage = coverage_of(output, output_size, source_size);
+                const auto colour = [](int source) { return colours.pixel[source * 3 % 4]; };
+                if (coverage.first == coverage.last || coverage.centre_held >= 0) {
+                    const int source =
+                        coverage.first == coverage.last ? coverage.first : coverage.centre_held;
+                    ASSERT_EQ(shown, colour(source));
+                    continue;
+                }
+                ASSERT_EQ(coverage.last, coverage.first + 1);
+                for (const int shift : {0, 8, 16}) {
+                    ASSERT_NEAR(double((shown >> shift) & 0xFF),
+                                mixed_channel(colour(coverage.first), colour(coverage.last),
+                                              coverage.first_share, shift),
+                                mixing_error);
+                }
+            }
+        }
+    }
+}
+
+// Below a canvas pixel per picture pixel, each canvas pixel shows one of the picture's pixels.
+TEST(Painter, ShowsOnlyThePicturesColoursOnACanvasSmallerThanThePicture) {
+    for (const auto& [width, height] : {std::pair{200, 150}, std::pair{1, 1}, std::pair{300, 220}}) {
+        SCOPED_TRACE(testing::Message() << width << "x" << height);
+        TestCanvas canvas(width, height);
+        host::Painter painter;
+        painter.paint(busy_surface(), colours, canvas.canvas);
+        for (const std::uint32_t pixel : canvas.pixels) {
+            ASSERT_TRUE(std::find(colours.pixel.begin(), colours.pixel.end(), pixel) !=
+                            colours.pixel.end() ||
+                        pixel == colours.border);
+        }
     }
 }
 

@@ -51,26 +51,50 @@ Rectangle picture_rectangle(int width, int height) {
     return {(width - w) / 2, (height - h) / 2, w, h};
 }
 
+// Output pixel `output` covers source pixels `output` to `output + 1` times source_size /
+// output_size. It shows the source pixel whose centre it holds; one that holds no centre lies
+// inside one source pixel, or straddles the edge between two and mixes them by how much of it
+// each covers. Positions are counted in 1/(2 * output_size) of a source pixel, where they are
+// whole numbers.
+Painter::Sample Painter::sample_of(int output, int source_size, int output_size) {
+    const std::int64_t source_span = 2 * std::int64_t{source_size};
+    const std::int64_t pixel_span = 2 * std::int64_t{output_size};
+    const std::int64_t start = output * source_span;
+    const std::int64_t end = start + source_span;
+    // The source pixel under the output pixel's middle: the one whose centre it holds, if any.
+    const std::int64_t source = (start + source_size) / pixel_span;
+    const std::int64_t left_edge = source * pixel_span;
+    const std::int64_t right_edge = left_edge + pixel_span;
+    const std::int64_t centre = left_edge + output_size;
+    const auto shown = static_cast<std::uint16_t>(source);
+    if ((start <= centre && centre < end) || (left_edge <= start && end <= right_edge)) {
+        return {shown, shown, 0};
+    }
+    const std::int64_t edge = start < left_edge ? left_edge : right_edge;
+    const auto right = static_cast<std::uint16_t>(edge / pixel_span);
+    const auto left = static_cast<std::uint16_t>(right - 1);
+    // The share of the right pixel, rounded; one that rounds to a whole pixel is that pixel.
+    const auto weight =
+        static_cast<std::uint16_t>(((end - edge) * full_weight + source_size) / source_span);
+    if (weight == 0) {
+        return {left, left, 0};
+    }
+    if (weight == full_weight) {
+        return {right, right, 0};
+    }
+    return {left, right, weight};
+}
+
 Painter::Axis Painter::axis_of(int source_size, int output_size) {
-    const int scale = std::max(1, output_size / source_size);
-    const std::int64_t intermediate = std::int64_t{source_size} * scale;
     Axis axis;
     axis.samples.resize(static_cast<std::size_t>(output_size));
     axis.run_end.resize(static_cast<std::size_t>(output_size));
     axis.first_output.assign(static_cast<std::size_t>(source_size), INT_MAX);
     axis.last_output.assign(static_cast<std::size_t>(source_size), -1);
     for (int output = 0; output < output_size; ++output) {
-        // The centre of the output pixel on the whole-number scaled picture, in 1/256 pixels.
-        const std::int64_t centre = std::clamp<std::int64_t>(
-            (2 * output + 1) * intermediate * full_weight / (2 * output_size) - full_weight / 2, 0,
-            (intermediate - 1) * full_weight);
-        const std::int64_t left = centre / full_weight;
-        const std::int64_t right = std::min(left + 1, intermediate - 1);
-        const auto first = static_cast<std::uint16_t>(left / scale);
-        const auto second = static_cast<std::uint16_t>(right / scale);
-        const auto weight = static_cast<std::uint16_t>(first == second ? 0 : centre % full_weight);
-        axis.samples[static_cast<std::size_t>(output)] = {first, second, weight};
-        for (const std::uint16_t source : {first, second}) {
+        const Sample sample = sample_of(output, source_size, output_size);
+        axis.samples[static_cast<std::size_t>(output)] = sample;
+        for (const std::uint16_t source : {sample.first, sample.second}) {
             axis.first_output[source] = std::min(axis.first_output[source], output);
             axis.last_output[source] = std::max(axis.last_output[source], output);
         }

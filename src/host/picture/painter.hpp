@@ -61,10 +61,12 @@ inline constexpr int framed_height = shown_height + 2 * border;
 // border as wide as 16 of the picture's pixels around it.
 Rectangle picture_rectangle(int width, int height);
 
-// Paints the 320x200 picture onto a canvas, sharply scaled: up by whole numbers with
-// nearest-neighbour first, so that every pixel is an even block, and only that linearly to the
-// 4:3 rectangle, so that no row is thicker than its neighbours and a single dot never blurs
-// away. It remembers what it painted, so that a repaint touches only what changed.
+// Paints the 320x200 picture onto a canvas, sharply scaled to the 4:3 rectangle: every canvas
+// pixel that holds a picture pixel's centre shows exactly that pixel's colour, every one inside
+// a picture pixel shows its colour, and only one that straddles the edge between two mixes them,
+// by how much of it each covers. So no row is thicker than its neighbours by more than a canvas
+// pixel, and a single dot never blurs away at any size. It remembers what it painted, so that
+// a repaint touches only what changed.
 class Painter {
   public:
     // Paints what changed since the last paint: everything after a change of the canvas's size
@@ -92,6 +94,7 @@ class Painter {
         std::vector<int> last_output;
     };
 
+    static Sample sample_of(int output, int source_size, int output_size);
     static Axis axis_of(int source_size, int output_size);
     void fit(int width, int height);
     void paint_border(Canvas canvas) const;

@@ -1,0 +1,141 @@
+"""The page as something to install and to use without a network, in Debian's Chromium, headless:
+its icons, manifest and service worker served without a missing file; opened again with its
+server stopped; a new build taking over from the old; and the page opened from a file."""
+
+import os
+import pathlib
+import re
+import shutil
+import tempfile
+import unittest
+
+import browser
+import png
+from pictures import BLACK
+from web_page import ENDED, WEB_DIR, PageTestCase
+
+ICON_SIZES = (32, 192, 512)
+
+
+class InstallablePageTest(PageTestCase):
+    def setUp(self):
+        super().setUp()
+        self.browser.page("Network.enable")
+
+    def failed_requests(self):
+        """The page's requests that failed or were answered with an error, and its uncaught
+        errors, since the last call."""
+        failed = []
+        for event in self.browser.events:
+            method, params = event.get("method"), event.get("params", {})
+            if method == "Network.responseReceived" and params["response"]["status"] >= 400:
+                failed.append(f"{params['response']['url']}: {params['response']['status']}")
+            elif method == "Network.loadingFailed" and not params.get("canceled"):
+                failed.append(f"a request failed: {params.get('errorText')}")
+            elif method == "Runtime.exceptionThrown":
+                failed.append(f"uncaught: {params['exceptionDetails'].get('text')}")
+        self.browser.events.clear()
+        return failed
+
+    def wait_for_service_worker(self):
+        self.browser.evaluate("navigator.serviceWorker.ready.then(() => true)", awaiting=True)
+        self.browser.wait_for("navigator.serviceWorker.controller !== null", "the service worker")
+
+    def test_the_manifest_names_the_page_and_its_icons_which_the_program_drew(self):
+        self.open_page()
+        self.next_frames()
+        manifest = self.browser.page("Page.getAppManifest")
+        self.assertEqual(manifest.get("errors"), [])
+        self.assertEqual(self.failed_requests(), [], "every file the page asks for is there")
+        fields = self.browser.evaluate(
+            "fetch('manifest.webmanifest').then((response) => response.json())", awaiting=True
+        )
+        self.assertEqual(fields["name"], "PENTRAIL")
+        self.assertEqual(fields["start_url"], "./")
+        self.assertIn(fields["display"], ("fullscreen", "standalone"))
+        self.assertEqual(fields["theme_color"], "#000000")
+        purposes = {(icon["sizes"], icon["purpose"]) for icon in fields["icons"]}
+        for size in ("192x192", "512x512"):
+            self.assertIn((size, "any"), purposes)
+            self.assertIn((size, "maskable"), purposes)
+        icon = self.browser.evaluate(
+            "document.querySelector('link[rel=icon]').getAttribute('href')"
+        )
+        self.assertEqual(icon, "pentrail-32.png")
+        for size in ICON_SIZES:
+            with self.subTest(size):
+                with open(os.path.join(WEB_DIR, f"pentrail-{size}.png"), "rb") as file:
+                    image = png.Png(file.read())
+                self.assertEqual((image.width, image.height), (size, size))
+                colours = {image.colour(x, y) for y in range(size) for x in range(size)}
+                self.assertEqual(colours, {0x0000AA, 0xFFFFFF}, "white lines on blue, drawn")
+
+    def test_after_one_visit_the_page_opens_and_runs_with_its_server_stopped(self):
+        # Only the service worker's files, not the browser's HTTP cache, can answer then.
+        self.browser.page("Network.setCacheDisabled", cacheDisabled=True)
+        with browser.PageServer(WEB_DIR) as server:
+            self.browser.open(server.address)
+            self.wait_for_service_worker()
+        self.browser.open(server.address + "#keys=dd")
+        self.browser.wait_for(
+            "performance.getEntriesByName('pentrail-first-frame').length > 0", "the first frame"
+        )
+        self.assert_picture({(161, 100), (162, 100)}, BLACK, "the page without its server")
+        self.type("s")
+        self.assert_picture({(161, 100), (162, 100), (162, 101)}, BLACK, "keys draw offline")
+        self.type("q")
+        self.assert_ended("Q offline")
+        self.type("d")
+        self.assert_picture(set(), BLACK, "a fresh program offline")
+        self.assertEqual([f for f in self.failed_requests() if f.startswith("uncaught")], [])
+
+    def test_a_new_build_replaces_the_kept_files(self):
+        with tempfile.TemporaryDirectory(prefix="pentrail-page-") as folder:
+            page = pathlib.Path(folder) / "page"
+            shutil.copytree(WEB_DIR, page)
+            with browser.PageServer(str(page)) as server:
+                self.browser.open(server.address)
+                self.wait_for_service_worker()
+                old = self.cache_names()
+                self.assertEqual(len(old), 1)
+                self.rebuild(page)
+                # The next visit finds the new worker, which keeps the new files and takes over.
+                self.browser.open(server.address)
+                self.browser.wait_for(
+                    f"caches.keys().then((names) => window.kept = names) && "
+                    f"window.kept && window.kept.length === 1 && window.kept[0] !== {old[0]!r}",
+                    "the new build's cache alone",
+                )
+            self.browser.open(server.address)
+            self.browser.wait_for(
+                "performance.getEntriesByName('pentrail-first-frame').length > 0", "the first frame"
+            )
+            self.assertEqual(self.browser.evaluate("document.title"), "PENTRAIL, rebuilt")
+
+    def cache_names(self):
+        return self.browser.evaluate("caches.keys()", awaiting=True)
+
+    @staticmethod
+    def rebuild(page):
+        """What a build that changes the page does: a new page, and a worker of a new version."""
+        index = page / "index.html"
+        index.write_text(index.read_text().replace("<title>PENTRAIL<", "<title>PENTRAIL, rebuilt<"))
+        worker = page / "service-worker.js"
+        worker.write_text(
+            re.sub(r'"pentrail-[0-9a-f]+"', '"pentrail-rebuilt"', worker.read_text())
+        )
+
+    def test_opened_from_a_file_the_page_says_how_to_serve_it(self):
+        address = pathlib.Path(WEB_DIR).resolve().joinpath("index.html").as_uri()
+        self.browser.open(address)
+        self.browser.wait_for(
+            "document.getElementById('status').textContent.includes('make run-web')",
+            "the page to say how to serve it",
+        )
+        self.assertIn("make run-web", self.status())
+        self.assertEqual([f for f in self.failed_requests() if f.startswith("uncaught")], [])
+        self.assertNotEqual(self.status(), ENDED)
+
+
+if __name__ == "__main__":
+    unittest.main()
