@@ -1,6 +1,9 @@
-// pentrail_draw_icon KEYS FOLDER SIZE...: runs the program on the keys of the file KEYS, as if
+// pentrail_draw_icon KEYS FOLDER ICON...: runs the program on the keys of the file KEYS, as if
 // they were its redirected standard input, and writes the square part of its picture around
-// what it drew as FOLDER/pentrail-SIZE.png for each SIZE: the program's icon, drawn by itself.
+// what it drew as FOLDER/pentrail-ICON.png for each ICON: the program's icon, drawn by itself.
+// An ICON of SIZE is that square at SIZE x SIZE pixels; maskable-SIZE is the same as a maskable
+// icon, for launchers that cut icons to a shape of their own.
+#include <charconv>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -9,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/save/png_image.hpp"
@@ -27,12 +31,39 @@ std::string contents_of(const std::filesystem::path& file) {
     return contents.str();
 }
 
-void write_icon(const host::ShownPicture& picture, icon::SquareArea area, int size,
+// An icon as the command line names it.
+struct IconForm {
+    bool maskable;
+    int size;
+};
+
+IconForm icon_form(std::string_view name) {
+    constexpr std::string_view maskable_prefix = "maskable-";
+    const bool maskable = name.starts_with(maskable_prefix);
+    const std::string_view size_text = maskable ? name.substr(maskable_prefix.size()) : name;
+    int size = 0;
+    const auto [end, error] =
+        std::from_chars(size_text.data(), size_text.data() + size_text.size(), size);
+    if (error != std::errc{} || end != size_text.data() + size_text.size() || size < 1) {
+        throw std::runtime_error("not an icon: " + std::string(name));
+    }
+    return {maskable, size};
+}
+
+std::vector<std::uint8_t> icon_pixels(const host::ShownPicture& picture, IconForm form) {
+    if (form.maskable) {
+        return icon::maskable_icon(picture, icon::drawn_area(picture, icon::Margin::none),
+                                   form.size);
+    }
+    return icon::square_icon(picture, icon::drawn_area(picture), form.size);
+}
+
+void write_icon(const host::ShownPicture& picture, IconForm form,
                 const std::filesystem::path& file) {
-    const std::vector<std::uint8_t> pixels = icon::square_icon(picture, area, size);
+    const std::vector<std::uint8_t> pixels = icon_pixels(picture, form);
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(file.c_str(), "wb"),
                                                                  &std::fclose);
-    if (!stream || !host::write_png(stream.get(), {size, size, pixels, picture.colours}) ||
+    if (!stream || !host::write_png(stream.get(), {form.size, form.size, pixels, picture.colours}) ||
         std::fflush(stream.get()) != 0) {
         throw std::runtime_error("cannot write " + file.string());
     }
@@ -42,16 +73,15 @@ void write_icon(const host::ShownPicture& picture, icon::SquareArea area, int si
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fputs("usage: pentrail_draw_icon KEYS FOLDER SIZE...\n", stderr);
+        std::fputs("usage: pentrail_draw_icon KEYS FOLDER [maskable-]SIZE...\n", stderr);
         return 2;
     }
     try {
         const host::ShownPicture picture = icon::KeyFileMachine(contents_of(argv[1])).run_program();
-        const icon::SquareArea area = icon::drawn_area(picture);
         const std::filesystem::path folder = argv[2];
         for (int i = 3; i < argc; ++i) {
-            const int size = std::stoi(argv[i]);
-            write_icon(picture, area, size, folder / ("pentrail-" + std::to_string(size) + ".png"));
+            const std::string name = argv[i];
+            write_icon(picture, icon_form(name), folder / ("pentrail-" + name + ".png"));
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "pentrail_draw_icon: %s\n", error.what());

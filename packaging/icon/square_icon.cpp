@@ -1,6 +1,8 @@
 #include "icon/square_icon.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace icon {
 namespace {
@@ -80,13 +82,22 @@ std::uint8_t highest_in(const host::ShownPicture& picture, SquareArea area, Span
     return highest;
 }
 
+// The side of the largest square within the safe circle of a maskable icon of `size`, whose
+// diagonal is the circle's diameter, 80 % of the size; of the same parity as `size`, so that it
+// lies exactly in the middle.
+int safe_square_side(int size) {
+    const int side = static_cast<int>(std::floor(0.8 * size / std::numbers::sqrt2));
+    return side - (size - side) % 2;
+}
+
 }  // namespace
 
-SquareArea drawn_area(const host::ShownPicture& picture) {
+SquareArea drawn_area(const host::ShownPicture& picture, Margin margin) {
     const Bounds bounds = drawn_bounds(picture);
     const int drawn_units = std::max(ceiling_of(bounds.right - bounds.left + 1, columns_a_unit),
                                      ceiling_of(bounds.bottom - bounds.top + 1, rows_a_unit));
-    const int units = std::min(drawn_units + ceiling_of(drawn_units, 4), most_units);
+    const int margin_units = margin == Margin::eighth ? ceiling_of(drawn_units, 4) : 0;
+    const int units = std::min(drawn_units + margin_units, most_units);
     const int width = units * columns_a_unit;
     const int height = units * rows_a_unit;
     return {centred_start(bounds.left, bounds.right, width, pc::surface_width),
@@ -102,6 +113,19 @@ std::vector<std::uint8_t> square_icon(const host::ShownPicture& picture, SquareA
             icon.push_back(highest_in(picture, area, box(column, area.width, size),
                                       box(row, area.height, size)));
         }
+    }
+    return icon;
+}
+
+std::vector<std::uint8_t> maskable_icon(const host::ShownPicture& picture, SquareArea area,
+                                        int size) {
+    const int side = safe_square_side(size);
+    const int offset = (size - side) / 2;
+    const std::vector<std::uint8_t> drawing = square_icon(picture, area, side);
+    std::vector<std::uint8_t> icon(static_cast<std::size_t>(size * size), 0);
+    for (int row = 0; row < side; ++row) {
+        const auto drawn_row = drawing.begin() + row * side;
+        std::copy(drawn_row, drawn_row + side, icon.begin() + (offset + row) * size + offset);
     }
     return icon;
 }

@@ -11,10 +11,12 @@ import unittest
 
 import browser
 import png
-from pictures import BLACK
+from pictures import BLACK, PALETTE, WHITE
 from web_page import ENDED, WEB_DIR, PageTestCase
 
 ICON_SIZES = (32, 192, 512)
+# The icon's keys draw white lines on blue.
+BLUE = PALETTE[1]
 
 
 class InstallablePageTest(PageTestCase):
@@ -68,7 +70,40 @@ class InstallablePageTest(PageTestCase):
                     image = png.Png(file.read())
                 self.assertEqual((image.width, image.height), (size, size))
                 colours = {image.colour(x, y) for y in range(size) for x in range(size)}
-                self.assertEqual(colours, {0x0000AA, 0xFFFFFF}, "white lines on blue, drawn")
+                self.assertEqual(colours, {BLUE, WHITE}, "white lines on blue, drawn")
+        maskable = [icon for icon in fields["icons"] if icon["purpose"] == "maskable"]
+        for icon in maskable:
+            with self.subTest(icon["src"]):
+                self.assert_maskable(self.served_image(icon["src"]), icon["sizes"])
+
+    def served_image(self, name):
+        """The image `name` as the page's server serves it to the page."""
+        data = self.browser.evaluate(
+            f"fetch({name!r}).then((response) => response.ok ? response.arrayBuffer() : null)"
+            ".then((body) => body && Array.from(new Uint8Array(body)))",
+            awaiting=True,
+        )
+        self.assertIsNotNone(data, f"{name} is served")
+        return png.Png(bytes(data))
+
+    def assert_maskable(self, image, sizes):
+        """A maskable icon: its drawing within the circle of radius 40 % of its size around its
+        centre, on the picture's background everywhere else, the corners too."""
+        size = image.width
+        self.assertEqual(f"{image.width}x{image.height}", sizes)
+        centre, safe_radius = size / 2, 0.4 * size
+        outside = [
+            (x, y)
+            for y in range(size)
+            for x in range(size)
+            if image.colour(x, y) != BLUE
+            and max(abs(x - centre), abs(x + 1 - centre)) ** 2
+            + max(abs(y - centre), abs(y + 1 - centre)) ** 2
+            > safe_radius**2
+        ]
+        self.assertEqual(outside, [], "nothing drawn outside the safe circle")
+        colours = {image.colour(x, y) for y in range(size) for x in range(size)}
+        self.assertEqual(colours, {BLUE, WHITE}, "white lines on blue, drawn")
 
     def test_after_one_visit_the_page_opens_and_runs_with_its_server_stopped(self):
         # Only the service worker's files, not the browser's HTTP cache, can answer then.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -68,6 +69,23 @@ TEST(DrawnArea, IsTheSquareAroundTheDrawingWithAMarginWithinThePicture) {
     }
 }
 
+TEST(DrawnArea, WithoutAMarginIsTheSquareJustAroundTheDrawing) {
+    struct Row {
+        const char* name;
+        std::string keys;
+        icon::SquareArea area;
+    };
+    const Row rows[] = {
+        {"nothing drawn: around the pen's home", "", {157, 98, 6, 5}},
+        {"a longer line", std::string(59, 'd'), {160, 75, 60, 50}},
+        {"a line to the picture's edge", std::string(170, 'a'), {0, 33, 162, 135}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(icon::drawn_area(drawn_by(row.keys), icon::Margin::none), row.area);
+    }
+}
+
 TEST(SquareIcon, ShrunkKeepsAOnePixelLine) {
     const host::ShownPicture picture = drawn_by("dddddd");
 
@@ -89,6 +107,57 @@ TEST(SquareIcon, EnlargedCoversEachPixelWithTheIconPixelsOverIt) {
         SCOPED_TRACE(row);
         EXPECT_EQ(rows[static_cast<std::size_t>(row)], row >= 12 && row <= 14 ? line : blank);
     }
+}
+
+// How far the far corner of icon pixel (`column`, `row`) of an icon of `size` lies from the icon's
+// centre, squared, in icon pixels.
+double corner_distance_squared(int column, int row, int size) {
+    const double half = size / 2.0;
+    const double across = std::max(std::abs(column - half), std::abs(column + 1 - half));
+    const double down = std::max(std::abs(row - half), std::abs(row + 1 - half));
+    return across * across + down * down;
+}
+
+TEST(MaskableIcon, KeepsTheDrawingWithinTheSafeCircleOnTheBackground) {
+    // A rectangle of 36 x 30 pixels, which the monitor shows square: its corners are the corners
+    // of the area around it.
+    const std::string keys =
+        std::string(35, 'd') + std::string(29, 's') + std::string(35, 'a') + std::string(29, 'w');
+    const host::ShownPicture picture = drawn_by(keys);
+    const icon::SquareArea area = icon::drawn_area(picture, icon::Margin::none);
+    for (const int size : {192, 512, 193, 48}) {
+        SCOPED_TRACE(size);
+        const std::vector<std::uint8_t> icon = icon::maskable_icon(picture, area, size);
+        ASSERT_EQ(icon.size(), static_cast<std::size_t>(size * size));
+        const double safe_radius = 0.4 * size;
+        double farthest = 0;
+        for (int row = 0; row < size; ++row) {
+            for (int column = 0; column < size; ++column) {
+                if (icon[static_cast<std::size_t>(row * size + column)] != 0) {
+                    farthest = std::max(farthest, corner_distance_squared(column, row, size));
+                }
+            }
+        }
+        EXPECT_LE(farthest, safe_radius * safe_radius) << "every drawn pixel within the circle";
+        EXPECT_GE(farthest, 0.81 * safe_radius * safe_radius)
+            << "the drawing reaches 90 % of the way to the circle";
+        for (const std::size_t corner : {0, size - 1, size * (size - 1), size * size - 1}) {
+            EXPECT_EQ(icon[corner], 0) << "the background in corner " << corner;
+        }
+    }
+}
+
+TEST(MaskableIcon, IsTheSquareIconShrunkIntoTheMiddle) {
+    const host::ShownPicture picture = drawn_by("dddddd");
+
+    // The largest square within the circle of radius 5.6 has a side of 7.9, of an even 6: its
+    // columns 1 to 4 and row 3 show the line, at icon columns 5 to 8 and row 7.
+    EXPECT_EQ(rows_of(icon::maskable_icon(picture, {158, 95, 12, 10}, 14), 14),
+              (std::vector<std::string>{
+                  "..............", "..............", "..............", "..............",
+                  "..............", "..............", "..............", ".....####.....",
+                  "..............", "..............", "..............", "..............",
+                  "..............", ".............."}));
 }
 
 }  // namespace
