@@ -63,7 +63,8 @@ void write_icon(const host::ShownPicture& picture, IconForm form,
     const std::vector<std::uint8_t> pixels = icon_pixels(picture, form);
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(file.c_str(), "wb"),
                                                                  &std::fclose);
-    if (!stream || !host::write_png(stream.get(), {form.size, form.size, pixels, picture.colours}) ||
+    if (!stream ||
+        !host::write_png(stream.get(), {form.size, form.size, pixels, picture.colours}) ||
         std::fflush(stream.get()) != 0) {
         throw std::runtime_error("cannot write " + file.string());
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -153,11 +154,11 @@ TEST(MaskableIcon, IsTheSquareIconShrunkIntoTheMiddle) {
     // The largest square within the circle of radius 5.6 has a side of 7.9, of an even 6: its
     // columns 1 to 4 and row 3 show the line, at icon columns 5 to 8 and row 7.
     EXPECT_EQ(rows_of(icon::maskable_icon(picture, {158, 95, 12, 10}, 14), 14),
-              (std::vector<std::string>{
-                  "..............", "..............", "..............", "..............",
-                  "..............", "..............", "..............", ".....####.....",
-                  "..............", "..............", "..............", "..............",
-                  "..............", ".............."}));
+              (std::vector<std::string>{"..............", "..............", "..............",
+                                        "..............", "..............", "..............",
+                                        "..............", ".....####.....", "..............",
+                                        "..............", "..............", "..............",
+                                        "..............", ".............."}));
 }
 
 }  // namespace
