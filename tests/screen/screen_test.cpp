@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -109,29 +110,12 @@ TEST(Screen, AForegroundSetArgumentSelectsTheOtherFamily) {
     EXPECT_EQ(on_cga.video.shown_colour(0), 2);
 }
 
-TEST(Screen, ClearingBlanksThePictureKeepsTheColoursAndSendsThePenHome) {
-    support::TestScreen s(support::setup_of(cga));
-    s.enter_graphics_mode();
-    const Args red = {4};
-    s.screen.set_colour(red);
-    s.screen.set_pixel(0, 0, 3);
-    s.screen.set_pixel(319, 199, 2);
-    s.screen.pen() = {-5, 300, 1};
-    s.screen.clear_screen();
-    EXPECT_TRUE(is_blank(s.video));
-    EXPECT_EQ(s.video.shown_colour(0), 4);
-    EXPECT_EQ(s.video.shown_colour(3), 7);
-    EXPECT_EQ(s.screen.pen().x, 160);
-    EXPECT_EQ(s.screen.pen().y, 100);
-    EXPECT_EQ(s.screen.pen().colour, 3);
-}
-
-TEST(Screen, ClearingBlanksDotsInEveryCornerAndAlongEveryEdge) {
-    struct Row {
-        const char* name;
-        std::vector<std::pair<std::int16_t, std::int16_t>> dots;
-    };
-    const Row rows[] = {
+// Every clear, of every region and whatever is drawn, leaves a blank picture in the colours it
+// had; the whole screen and the graphics viewport send the pen home, the whole screen and the text
+// window the cursor. A clear of a blank screen leaves nothing for a host to show again.
+TEST(Screen, ClearingBlanksThePictureKeepsTheColoursAndSendsThePenAndTheCursorHome) {
+    using Dots = std::vector<std::pair<std::int16_t, std::int16_t>>;
+    const std::pair<const char*, Dots> drawings[] = {
         {"nothing drawn", {}},
         {"the four corners", {{0, 0}, {319, 0}, {0, 199}, {319, 199}}},
         {"the middle of every edge", {{160, 0}, {0, 100}, {319, 100}, {160, 199}}},
@@ -139,58 +123,47 @@ TEST(Screen, ClearingBlanksDotsInEveryCornerAndAlongEveryEdge) {
         {"only in the text window", {{3, 0}, {300, 191}}},
         {"one dot", {{161, 100}}},
     };
-    support::TestScreen s(support::setup_of(vga));
-    s.enter_graphics_mode();
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        for (const auto& [x, y] : row.dots) {
-            s.screen.set_pixel(x, y, 3);
-        }
-        s.screen.clear_screen();
-        EXPECT_TRUE(is_blank(s.video));
-        EXPECT_EQ(s.screen.pen().x, 160);
-        EXPECT_EQ(s.screen.pen().y, 100);
-    }
-}
-
-TEST(Screen, ClearingABlankScreenChangesNothingAHostMustShowAgain) {
-    support::TestScreen s(support::setup_of(vga));
-    s.enter_graphics_mode();
-    s.screen.set_pixel(10, 10, 3);
-    s.screen.clear_screen();
-    const std::uint32_t revision = s.video.revision();
-    s.screen.pen() = {5, 5, 3};
-    s.screen.clear_screen();
-    EXPECT_EQ(s.video.revision(), revision);
-    EXPECT_EQ(s.screen.pen().x, 160);
-    EXPECT_EQ(s.screen.pen().y, 100);
-}
-
-// A blank screen is cleared without touching the surface; the pen and the cursor still end where
-// a clear of a drawn screen leaves them, for every region.
-TEST(Screen, ClearingABlankScreenSendsThePenAndTheCursorWhereADrawnOneSendsThem) {
-    struct Row {
+    struct Region {
         const char* name;
         std::int16_t region;
+        screen::Pen pen_after;
+        pc::TextPosition cursor_after;
     };
-    const Row rows[] = {{"whole screen", screen::no_region},
-                        {"graphics viewport", screen::graphics_region},
-                        {"text window", screen::text_region}};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        const auto cleared = [&row](bool is_drawn) {
-            support::TestScreen s(support::setup_of(vga));
+    const screen::Pen pen_before{-5, 300, 1};
+    const pc::TextPosition cursor_before{3, 4};
+    const screen::Pen home{160, 100, 3};
+    const Region regions[] = {
+        {"whole screen", screen::no_region, home, {0, 0}},
+        {"graphics viewport", screen::graphics_region, home, cursor_before},
+        {"text window", screen::text_region, pen_before, {0, 0}},
+    };
+    for (const Region& region : regions) {
+        for (const auto& [drawing, dots] : drawings) {
+            SCOPED_TRACE(std::string(region.name) + ", " + drawing);
+            support::TestScreen s(support::setup_of(cga));
             s.enter_graphics_mode();
-            if (is_drawn) {
-                s.screen.set_pixel(10, 10, 3);
+            const Args red = {4};
+            s.screen.set_colour(red);
+            for (const auto& [x, y] : dots) {
+                s.screen.set_pixel(x, y, 3);
             }
-            s.screen.pen() = {5, 7, 1};
-            s.video.set_cursor_position({3, 4});
-            s.screen.clear_screen(row.region);
+            s.screen.pen() = pen_before;
+            s.video.set_cursor_position(cursor_before);
+            const std::uint32_t revision = s.video.revision();
+
+            s.screen.clear_screen(region.region);
+
+            EXPECT_TRUE(is_blank(s.video));
+            EXPECT_EQ(s.video.shown_colour(0), 4);
+            EXPECT_EQ(s.video.shown_colour(3), 7);
             const screen::Pen pen = s.screen.pen();
-            return std::tuple{pen.x, pen.y, pen.colour, s.video.cursor_position()};
-        };
-        EXPECT_EQ(cleared(false), cleared(true));
+            EXPECT_EQ(std::tuple(pen.x, pen.y, pen.colour),
+                      std::tuple(region.pen_after.x, region.pen_after.y, region.pen_after.colour));
+            EXPECT_EQ(s.video.cursor_position(), region.cursor_after);
+            if (dots.empty()) {
+                EXPECT_EQ(s.video.revision(), revision);
+            }
+        }
     }
 }
 
