@@ -34,6 +34,8 @@ std::string address_of(screen::CallSite caller) {
 }  // namespace
 
 std::string error_report(std::uint16_t code, screen::CallSite caller) {
+    // The report is joined from its fixed pieces, which are those of every such report: the
+    // message, " in ", "module ", the module's name, " at address " and the address.
     const std::string line_break = "\r\n";
     return line_break + std::string(message_of(code)) + " in " + "module " + "PENTRAIL" +
            " at address " + address_of(caller) + line_break;

@@ -12,7 +12,9 @@ namespace {
 constexpr std::string_view line_break = "\r\n";
 constexpr std::string_view prompt = "Hit any key to return to system";
 
-// The busy pause before the wait for a key: 200 passes of a 1000-step countdown.
+// The busy pause before the wait for a key: 200 passes of a 1000-step countdown. It is work, not
+// a time: on a fast processor it is over at once, and keys typed during it are flushed by the
+// wait that follows.
 void pause() {
     for (int pass = 0; pass < 200; ++pass) {
         volatile int countdown = 1000;

@@ -36,7 +36,7 @@ class Program {
   private:
     enum class Action : std::uint8_t { clear, move, quit, colour };
     struct KeyRow;
-    // The keys, in the order in which every pass compares them.
+    // The keys and what each does. A pass finds its key's row through `rows_by_character`.
     static const std::array<KeyRow, 21> key_table;
     // The row of the key table whose key is each character, if any.
     static const std::array<const KeyRow*, 256> rows_by_character;
@@ -55,7 +55,9 @@ class Program {
     keyboard::Keyboard keyboard_;
     bool saved_break_checking_;
     std::uint16_t pending_error_ = 0;
-    // The loop runs while its two sentinels differ; nothing changes them after start-up.
+    // The loop runs while its two sentinels differ; nothing changes them after start-up. They
+    // stay variables that every pass compares, as the loop is defined, rather than a constant
+    // condition: the loop ends only by a key, the end of input or an error.
     float sentinel_a_ = 0;
     float sentinel_b_ = 0;
     text::TextString key_text_;

@@ -27,7 +27,6 @@ class Keyboard {
 
     bool input_redirected() const { return input_redirected_; }
     bool output_redirected() const { return output_redirected_; }
-    bool enhanced_keyboard() const { return enhanced_keyboard_; }
 
     // "" when no key is waiting; one character for an ordinary key; NUL and the scan code for a
     // recognised extended key. Reading redirected input, the next byte, whatever its value.

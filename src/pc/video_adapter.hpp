@@ -201,7 +201,6 @@ class VideoAdapter {
     void set_palette_entry(int pixel_value, std::uint8_t value);
     void set_border_entry(std::uint8_t value);
     void set_palette(const Palette& palette);
-    std::uint8_t colour_select_value() const { return colour_select_; }
     const Palette& palette() const { return palette_; }
 
     // The colour number that pixel value 0..3 and the border show now.

@@ -68,6 +68,8 @@ void Screen::set_screen_mode(Arguments arguments, Caller caller) {
     enter_graphics_mode();
 }
 
+// The steps of a mode switch in their order: the background is set to black before the palette is
+// loaded, and the cursor goes home when the mode is entered and again once its page is shown.
 void Screen::enter_graphics_mode() {
     video_.set_video_mode(pc::graphics_mode);
     if (display_class() == pc::DisplayClass::palette_registers) {

@@ -12,11 +12,10 @@ namespace text {
 // A counted string of 8-bit characters: a 16-bit length and that many bytes, any byte value
 // (0 included) allowed. A value: copies are independent and moves take the characters over.
 //
-// Every pass of the main loop makes a key string of one or two bytes, upper-cases it into a new
-// one and compares that with twenty-one others, so a string of up to 6 bytes is held in one
-// 64-bit word with its length, zero-padded: it is never allocated, it compares as one word, and
-// it is built and copied whole, in registers, never byte by byte in memory. Longer strings keep
-// their bytes on the heap.
+// Every pass of the main loop makes a key string of one or two bytes and upper-cases it into a
+// new one, so a string of up to 6 bytes is held in one 64-bit word with its length, zero-padded:
+// it is never allocated, it compares as one word, and it is built and copied whole, in
+// registers, never byte by byte in memory. Longer strings keep their bytes on the heap.
 class TextString {
   public:
     static constexpr std::size_t max_length = 0xFFFF;
