@@ -13,14 +13,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/picture/picture_name.hpp"
+
 namespace host {
 namespace {
 
 constexpr std::string_view pictures_key = "XDG_PICTURES_DIR=";
 constexpr std::string_view home_prefix = "$HOME";
-// The monitor showed the 320x200 picture at 4:3: each pixel 6 units tall for 5 wide.
-constexpr std::uint32_t pixels_across_a_unit = 6;
-constexpr std::uint32_t pixels_down_a_unit = 5;
 constexpr int most_tries = 1000;
 
 std::filesystem::path home_folder() {
@@ -45,15 +44,6 @@ std::string text_of(const std::filesystem::path& file) {
 bool is_folder(const std::filesystem::path& path) {
     std::error_code error;
     return !path.empty() && std::filesystem::is_directory(path, error);
-}
-
-// `name` with -N put before its extension, for the Nth try.
-std::string numbered(const std::string& name, int number) {
-    if (number == 1) {
-        return name;
-    }
-    const std::size_t dot = name.rfind('.');
-    return name.substr(0, dot) + "-" + std::to_string(number) + name.substr(dot);
 }
 
 mode_t current_umask() {
@@ -87,11 +77,6 @@ SaveOutcome rename_without_overwriting(const std::filesystem::path& temporary,
 }
 
 }  // namespace
-
-IndexedImage indexed_image(const ShownPicture& picture) {
-    return {pc::surface_width, pc::surface_height,   picture.pixels,
-            picture.colours,   pixels_across_a_unit, pixels_down_a_unit};
-}
 
 std::optional<std::filesystem::path> pictures_folder_in(std::string_view user_dirs,
                                                         const std::filesystem::path& home) {

@@ -5,13 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "host/picture/shown_picture.hpp"
-#include "host/save/png_image.hpp"
+#include "host/save/indexed_image.hpp"
 
 namespace host {
-
-// The shown picture as an indexed image: its four colours, its pixels 1.2 times as tall as wide.
-IndexedImage indexed_image(const ShownPicture& picture);
 
 // Where a saved picture goes: the user's pictures folder (XDG's PICTURES user directory, from
 // $XDG_CONFIG_HOME/user-dirs.dirs), else ~/Pictures when it exists, else the current folder.
