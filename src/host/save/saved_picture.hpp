@@ -10,10 +10,11 @@
 namespace host {
 
 // Where a saved picture goes: the user's pictures folder (XDG's PICTURES user directory, from
-// $XDG_CONFIG_HOME/user-dirs.dirs), else ~/Pictures when it exists, else the current folder.
+// $XDG_CONFIG_HOME/user-dirs.dirs), else ~/Pictures when it exists, else the current folder. On
+// Windows: the user's Pictures folder, else the current folder.
 std::filesystem::path pictures_folder();
 
-// The folder that a user-dirs.dirs text names for XDG_PICTURES_DIR, with $HOME as `home`.
+// The folder that a user-dirs.dirs text (Linux only) names for XDG_PICTURES_DIR, with $HOME as `home`.
 std::optional<std::filesystem::path> pictures_folder_in(std::string_view user_dirs,
                                                         const std::filesystem::path& home);
 

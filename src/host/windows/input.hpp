@@ -1,0 +1,43 @@
+#pragma once
+
+#include "host/keys/keystroke_queue.hpp"
+#include "host/windows/end_events.hpp"
+#include "host/windows/window.hpp"
+#include "pc/keyboard_service.hpp"
+#include "pc/video_adapter.hpp"
+
+namespace host {
+
+class StandardInput;
+
+// The machine's keyboard and the heartbeat of its window: keys typed into the window become
+// keystrokes. When no key is waiting it presents what changed and then sleeps until a message,
+// an end request or the next refresh that is due, so an idle program costs next to nothing.
+class Input : public pc::KeySource {
+  public:
+    Input(const EndEvents& end_events, Window* window, const pc::VideoAdapter& video);
+
+    void pump_keys(pc::KeyboardService& keyboard) override;
+
+    // Keeps the window answered and its picture shown while the program reads redirected
+    // input: cheap, it looks at the window only every few milliseconds.
+    void keep_window_alive();
+    // Waits until standard input can be read, keeping the window alive meanwhile.
+    void wait_until_readable(const StandardInput& standard_input);
+
+  private:
+    void stop_if_asked() const;
+    void take_window_messages();
+    // Sleeps until a message for the window or an end request comes, at most `timeout_ms`
+    // (-1: no limit).
+    void sleep(int timeout_ms) const;
+    int present_if_due();
+
+    const EndEvents& end_events_;
+    Window* window_;
+    const pc::VideoAdapter& video_;
+    KeystrokeQueue keys_;
+    std::chrono::steady_clock::time_point next_look_at_window_{};
+};
+
+}  // namespace host
