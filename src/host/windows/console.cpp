@@ -105,7 +105,7 @@ std::optional<std::uint8_t> Console::read_standard_input() {
         return byte;
     }
     if (input_ && standard_input_.is_pipe()) {
-        input_->wait_until_readable(standard_input_);
+        input_->wait_for_byte_of_pipe(standard_input_);
     }
     if (standard_input_.read_more() == StandardInput::Outcome::ended) {
         return std::nullopt;

@@ -1,15 +1,15 @@
 #include "host/windows/input.hpp"
 
+#include <array>
+
 #include "host/windows/standard_input.hpp"
 #include "pc/machine.hpp"
 
 namespace host {
 namespace {
 
-// How often the window is looked at while redirected input is read, and how often a pipe that
-// has nothing yet is looked into again.
+// How often the window is looked at while redirected input is read.
 constexpr auto window_look_interval = std::chrono::milliseconds(4);
-constexpr int pipe_poll_ms = 10;
 
 }  // namespace
 
@@ -45,10 +45,15 @@ void Input::keep_window_alive() {
     present_if_due();
 }
 
-void Input::wait_until_readable(const StandardInput& standard_input) {
-    while (!standard_input.is_readable()) {
+void Input::wait_for_byte_of_pipe(StandardInput& standard_input) {
+    const HANDLE byte_read = standard_input.ask_for_byte();
+    for (;;) {
         take_window_messages();
-        sleep(sooner(present_if_due(), pipe_poll_ms));
+        if (sleep(present_if_due(), byte_read)) {
+            // The wait took the event's signal: it is given back for the read to find.
+            ::SetEvent(byte_read);
+            return;
+        }
     }
 }
 
@@ -66,11 +71,12 @@ void Input::take_window_messages() {
     }
 }
 
-void Input::sleep(int timeout_ms) const {
-    const HANDLE end_event = end_events_.event();
-    ::MsgWaitForMultipleObjectsEx(1, &end_event,
-                                  timeout_ms < 0 ? INFINITE : static_cast<DWORD>(timeout_ms),
-                                  QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+bool Input::sleep(int timeout_ms, HANDLE event) const {
+    const std::array<HANDLE, 2> events{end_events_.event(), event};
+    const DWORD count = event ? 2 : 1;
+    return ::MsgWaitForMultipleObjectsEx(count, events.data(),
+                                         timeout_ms < 0 ? INFINITE : static_cast<DWORD>(timeout_ms),
+                                         QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0 + 1;
 }
 
 int Input::present_if_due() {

@@ -22,15 +22,16 @@ class Input : public pc::KeySource {
     // Keeps the window answered and its picture shown while the program reads redirected
     // input: cheap, it looks at the window only every few milliseconds.
     void keep_window_alive();
-    // Waits until standard input can be read, keeping the window alive meanwhile.
-    void wait_until_readable(const StandardInput& standard_input);
+    // Waits until the pipe of standard input has the next byte read, keeping the window alive
+    // meanwhile.
+    void wait_for_byte_of_pipe(StandardInput& standard_input);
 
   private:
     void stop_if_asked() const;
     void take_window_messages();
-    // Sleeps until a message for the window or an end request comes, at most `timeout_ms`
-    // (-1: no limit).
-    void sleep(int timeout_ms) const;
+    // Sleeps until a message for the window, an end request or `event` (when given) comes, at
+    // most `timeout_ms` (-1: no limit); true when `event` came.
+    bool sleep(int timeout_ms, HANDLE event = nullptr) const;
     int present_if_due();
 
     const EndEvents& end_events_;

@@ -13,15 +13,14 @@ namespace host {
 // program used it: whoever reads standard input after the program gets exactly the rest.
 //
 // A file is read ahead in blocks, and what was read ahead but not taken is given back by setting
-// the file's pointer back. A pipe is read a byte at a time, once a look into it found the byte
-// waiting, so that a wait for the writer can look after the window meanwhile. Anything else (the
-// null device) is read a byte at a time.
+// the file's pointer back. A pipe is read a byte at a time, by a thread of its own that reads the
+// next byte only when the program asks for it, so that the program can look after its window
+// while the writer keeps it waiting. Anything else (the null device) is read a byte at a time.
 class StandardInput {
   public:
     StandardInput();
 
-    bool is_file() const { return kind_ == Kind::file; }
-    bool is_pipe() const { return kind_ == Kind::pipe; }
+    bool is_pipe() const { return pipe_reader_ != nullptr; }
 
     // The next byte already read ahead, if any.
     std::optional<std::uint8_t> take_read_ahead() {
@@ -31,8 +30,9 @@ class StandardInput {
         return buffer_[next_++];
     }
 
-    // Whether a read finds a byte, or the pipe's end, without waiting.
-    bool is_readable() const;
+    // Has the pipe's thread read the next byte, unless it does so already; the event that is set
+    // once the byte, or the pipe's end, is there.
+    HANDLE ask_for_byte();
 
     enum class Outcome : std::uint8_t { read, ended };
     // Reads more once every byte read ahead was taken: a block of a file, one byte of anything
@@ -45,10 +45,16 @@ class StandardInput {
   private:
     static constexpr std::size_t block_size = 64 * 1024;
 
-    enum class Kind : std::uint8_t { file, pipe, other };
+    struct PipeReader;
+
+    Outcome take_byte_of_pipe();
 
     HANDLE handle_;
-    Kind kind_;
+    bool is_file_;
+    // What the pipe's thread shares with the program; it lives as long as the thread, which
+    // waits in a read or for the next question until the process ends.
+    PipeReader* pipe_reader_ = nullptr;
+    bool is_asked_ = false;
     std::array<std::uint8_t, block_size> buffer_{};
     std::size_t next_ = 0;
     std::size_t end_ = 0;
