@@ -5,22 +5,29 @@ keys from a pipe and a file, and ended by Q, by its close button and by the end 
 The program is named by the environment variable PENTRAIL_WINDOWS.
 """
 
+import fcntl
 import glob
 import os
 import pty
+import re
 import shutil
 import signal
+import struct
 import subprocess
 import tempfile
+import termios
 import unittest
 
 import harness
 import png
 import virtual_display
 from pictures import BLACK, RED, SURFACE_HEIGHT, SURFACE_WIDTH, differences, saved_differences
-from window import SIZES, TITLE, WINDOW_STEPS
+from window import TITLE, WINDOW_STEPS
 
 WINE = "/usr/bin/wine"
+# Window sizes, wider and taller than 4:3, that keep each pixel at least 3 by 3 window pixels, and
+# that leave room for a frame on the 1280 x 1024 screen: Wine keeps a window within it.
+SIZES = [(1280, 900), (1056, 960), (1056, 816)]
 # Wine starts slowly, the more so on a loaded machine: its first start in a new prefix most.
 WINE_DEADLINE = 120.0
 PREFIX_DEADLINE = 300.0
@@ -42,6 +49,8 @@ class WineRun:
 
     def __init__(self, environment, folder, arguments=(), stdin=None, stdout=None):
         self._console, terminal = pty.openpty()
+        # As large as a console window opens: 25 rows of 80 columns.
+        fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         self.process = subprocess.Popen(
             [WINE, PROGRAM, *arguments],
             stdin=terminal if stdin is None else stdin,
@@ -63,6 +72,12 @@ class WineRun:
             os.killpg(self.process.pid, signal.SIGKILL)
             self.process.wait()
         os.close(self._console)
+
+    def console_text(self):
+        """The text the program showed at its console so far, without spaces: Wine's console
+        draws the text with the terminal's control sequences between its letters, and spaces as
+        moves of the cursor."""
+        return re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]|\s", b"", self.read_console())
 
     def read_console(self):
         """What the program showed at its console so far."""
@@ -287,10 +302,9 @@ class ConsoleTest(WineTestCase):
 
     def test_at_the_console_the_report_waits_for_a_key(self):
         with self.run_program("--display=none") as run:
-            harness.wait_until(
-                lambda: harness.PROMPT.encode() in run.read_console(), "the prompt", WINE_DEADLINE
-            )
-            self.assertIn(b"Illegal function call in module PENTRAIL", run.console_output)
+            prompt = harness.PROMPT.replace(" ", "").encode()
+            harness.wait_until(lambda: prompt in run.console_text(), "the prompt", WINE_DEADLINE)
+            self.assertIn(b"IllegalfunctioncallinmodulePENTRAIL", run.console_text())
             self.assertIsNone(run.process.poll())
             run.type_at_console(b"x")
             self.assertEqual(run.exit_status(), 0)
