@@ -34,6 +34,9 @@ int print(const host::Message& message) {
     host::EndEvents end_events;
     host::Console console(end_events);
     const std::unique_ptr<host::Window> window = open_window(kind);
+    if (window) {
+        console.hide_if_its_own();
+    }
     pc::VideoAdapter video(pc::video_setup_of(window != nullptr), console);
     host::Input input(end_events, window.get(), video);
     pc::KeyboardService keyboard(input);

@@ -201,6 +201,19 @@ class WindowTest(WineTestCase):
             self.display.press(window, "q")
             self.assert_ended_normally(run)
 
+    def test_alt_enter_switches_full_screen_and_back(self):
+        with self.run_program() as run:
+            window = self.start_with_window(run)
+            first_size = (self.display.screenshot(window).width,
+                          self.display.screenshot(window).height)
+            self.display.press(window, "d", "4")
+            self.display.press(window, "alt+Return")
+            self.wait_for_picture(window, {(161, 100)}, RED, "full screen", (1280, 1024))
+            self.display.press(window, "alt+Return")
+            self.wait_for_picture(window, {(161, 100)}, RED, "the window again", first_size)
+            self.display.press(window, "q")
+            self.assert_ended_normally(run)
+
     def test_closing_the_window_ends_the_program_normally(self):
         with self.run_program() as run:
             window = self.start_with_window(run)

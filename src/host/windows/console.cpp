@@ -13,6 +13,8 @@ constexpr std::uint8_t hidden_cursor_bit = 0x20;
 constexpr int key_line_row = pc::text_rows - 1;
 // How many bytes of redirected input pass between two looks at the window.
 constexpr int window_look_bytes = 1024;
+// How long the release of the key that ends a wait may take to come after its press.
+constexpr DWORD key_release_ms = 50;
 
 HANDLE standard_handle(pc::Handle handle) {
     return ::GetStdHandle(handle == pc::Handle::standard_input ? STD_INPUT_HANDLE
@@ -81,6 +83,14 @@ Console::~Console() {
     }
 }
 
+void Console::hide_if_its_own() {
+    std::array<DWORD, 2> processes{};
+    HWND console_window = ::GetConsoleWindow();
+    if (console_window && ::GetConsoleProcessList(processes.data(), processes.size()) == 1) {
+        ::ShowWindow(console_window, SW_HIDE);
+    }
+}
+
 pc::DeviceInfo Console::device_information(pc::Handle handle) {
     HANDLE standard = standard_handle(handle);
     switch (::GetFileType(standard)) {
@@ -146,7 +156,7 @@ void Console::flush_and_wait_for_key() {
         for (DWORD i = 0; i < count; ++i) {
             if (is_keystroke(records[i])) {
                 // Its release is part of the same keystroke.
-                ::Sleep(50);
+                ::Sleep(key_release_ms);
                 ::FlushConsoleInputBuffer(console_input_);
                 return;
             }

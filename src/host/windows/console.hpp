@@ -33,6 +33,10 @@ class Console : public pc::Dos, public pc::TextScreen {
         input_ = &input;
     }
 
+    // Hides the console window when it is the program's alone (the program was started from the
+    // desktop, not from a console), while the program's own window shows the picture.
+    void hide_if_its_own();
+
     // pc::Dos
     pc::DeviceInfo device_information(pc::Handle handle) override;
     std::optional<std::uint8_t> read_standard_input() override;

@@ -50,8 +50,6 @@ void Input::wait_for_byte_of_pipe(StandardInput& standard_input) {
     for (;;) {
         take_window_messages();
         if (sleep(present_if_due(), byte_read)) {
-            // The wait took the event's signal: it is given back for the read to find.
-            ::SetEvent(byte_read);
             return;
         }
     }

@@ -16,8 +16,8 @@ constexpr WindowsKey windows_key_of(std::uint8_t scan_code, bool is_extended) {
     return static_cast<WindowsKey>(scan_code | (is_extended ? 0xE000 : 0));
 }
 
-// Pause and Print Screen, which key messages name by their virtual keys instead: the scan codes
-// that Windows gives them are shared with Num Lock and the keypad's asterisk.
+// Pause and Print Screen, which are named by their virtual keys instead: Windows gives Pause the
+// scan code of Num Lock without the extended bit, and Print Screen another one with Alt.
 inline constexpr WindowsKey pause_key = 0xE11D;
 inline constexpr WindowsKey print_screen_key = 0xE037;
 

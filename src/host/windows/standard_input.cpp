@@ -2,12 +2,13 @@
 
 namespace host {
 
-// The pipe, the events by which the program asks for a byte and the thread says it read one, and
-// what the read gave: the byte, or the end. The events order the two sides' use of the rest.
+// The pipe, the events by which the program asks for a byte and the thread says it read one (set
+// until the program takes the byte), and what the read gave: the byte, or the end. The events
+// order the two sides' use of the rest.
 struct StandardInput::PipeReader {
     HANDLE pipe;
     HANDLE asked = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    HANDLE read = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE read = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::uint8_t byte = 0;
     bool has_ended = false;
 
@@ -48,6 +49,7 @@ HANDLE StandardInput::ask_for_byte() {
 
 StandardInput::Outcome StandardInput::take_byte_of_pipe() {
     ::WaitForSingleObject(ask_for_byte(), INFINITE);
+    ::ResetEvent(pipe_reader_->read);
     is_asked_ = false;
     if (pipe_reader_->has_ended) {
         return Outcome::ended;

@@ -94,19 +94,20 @@ std::unique_ptr<Window> Window::open() {
     const int scale = first_scale();
     RECT frame{0, 0, scale * framed_width, scale * framed_height};
     ::AdjustWindowRectEx(&frame, windowed_style, FALSE, 0);
-    std::unique_ptr<Window> window(new Window(nullptr));
-    HWND handle = ::CreateWindowExW(0, class_name, L"PENTRAIL", windowed_style, CW_USEDEFAULT,
+    std::unique_ptr<Window> window(new Window());
+    HWND handle = ::CreateWindowExW(0, class_name, L"", windowed_style, CW_USEDEFAULT,
                                     CW_USEDEFAULT, frame.right - frame.left,
                                     frame.bottom - frame.top, nullptr, nullptr,
                                     window_class.hInstance, window.get());
     if (!handle) {
         return nullptr;
     }
+    ::SetWindowTextA(handle, title_text);
     ::ShowWindow(handle, SW_SHOWNORMAL);
     return window;
 }
 
-Window::Window(HWND window) : window_(window), pacer_(refresh_interval()) {
+Window::Window() : pacer_(refresh_interval()) {
     placement_.length = sizeof placement_;
 }
 

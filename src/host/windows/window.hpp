@@ -36,7 +36,8 @@ class Window {
     int present_if_due(const pc::VideoAdapter& video);
 
   private:
-    explicit Window(HWND window);
+    // The window's state; its handle comes with the first message Windows sends it.
+    Window();
     static LRESULT CALLBACK take_message(HWND window, UINT message, WPARAM w, LPARAM l);
     // Whether the window took the message itself: false sends it on to Windows' own handling.
     bool take(UINT message, WPARAM w, LPARAM l);
@@ -55,7 +56,7 @@ class Window {
     // until then, or -1.
     int restore_title_if_due();
 
-    HWND window_;
+    HWND window_ = nullptr;
     // The client area's picture as painted, in 0x00RRGGBB pixels, top row first.
     std::vector<std::uint32_t> canvas_;
     Size canvas_size_{0, 0};
