@@ -51,7 +51,8 @@ TEST(StoredPng, WritesAnIndexedImageThatZlibReadsBack) {
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         pixels[i] = static_cast<std::uint8_t>(i * 7 % 4);
     }
-    const std::array<host::Rgb, 4> palette{{{0, 0, 0}, {0, 0, 0xAA}, {0xAA, 0, 0}, {0xFF, 0xFF, 0xFF}}};
+    const std::array<host::Rgb, 4> palette{
+        {{0, 0, 0}, {0, 0, 0xAA}, {0xAA, 0, 0}, {0xFF, 0xFF, 0xFF}}};
     const Bytes png = written({size, size, pixels, palette, 6, 5});
 
     ASSERT_EQ(Bytes(png.begin(), png.begin() + 8),

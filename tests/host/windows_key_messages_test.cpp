@@ -1,6 +1,6 @@
-#include "host/windows/key_messages.hpp"
-
 #include <gtest/gtest.h>
+
+#include "host/windows/key_messages.hpp"
 
 namespace {
 
@@ -78,8 +78,11 @@ TEST(WindowsKeyboard, PairsTheCharacterOfWmCharWithTheKeyBeforeIt) {
         {"d", key(0x20), none, U'd', k(0x2064)},
         {"Shift+D", key(0x20), shift, U'D', k(0x2044)},
         {"the key of Q typing A (AZERTY)", key(0x10), none, U'a', k(0x1061)},
-        {"AltGr+E typing the euro sign, outside code page 437", key(0x12),
-         {.ctrl = true, .alt = true, .alt_gr = true}, U'€', nothing},
+        {"AltGr+E typing the euro sign, outside code page 437",
+         key(0x12),
+         {.ctrl = true, .alt = true, .alt_gr = true},
+         U'€',
+         nothing},
         {"AltGr+2 typing @ (German)", key(0x03), {.alt = true, .alt_gr = true}, U'@', k(0x0340)},
         {"Space", key(0x39), none, U' ', k(0x3920)},
         {"the key beside Left Shift", key(0x56), none, U'<', k(0x563C)},

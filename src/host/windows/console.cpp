@@ -23,9 +23,9 @@ HANDLE standard_handle(pc::Handle handle) {
 
 // The console's keyboard ("CONIN$") or screen ("CONOUT$"); none without a console.
 HANDLE open_console(const wchar_t* name) {
-    HANDLE handle = ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                  nullptr);
+    HANDLE handle =
+        ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
     return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
 }
 
@@ -211,9 +211,8 @@ void Console::blank(pc::TextArea area, int columns) {
 
 void Console::move_cursor(pc::TextPosition position) {
     if (const auto part = visible_part()) {
-        ::SetConsoleCursorPosition(console_output_,
-                                   {static_cast<SHORT>(position.column),
-                                    static_cast<SHORT>(part->Top + position.row)});
+        ::SetConsoleCursorPosition(console_output_, {static_cast<SHORT>(position.column),
+                                                     static_cast<SHORT>(part->Top + position.row)});
     }
 }
 

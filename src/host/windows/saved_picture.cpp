@@ -21,7 +21,8 @@ std::string reason_of(DWORD error) {
         ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
                          0, text.data(), static_cast<DWORD>(text.size()), nullptr);
     std::string reason(text.data(), length);
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.')) {
+    while (!reason.empty() &&
+           (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.')) {
         reason.pop_back();
     }
     return reason.empty() ? "error " + std::to_string(error) : reason;

@@ -24,7 +24,8 @@ struct StandardInput::PipeReader {
 };
 
 StandardInput::StandardInput()
-    : handle_(::GetStdHandle(STD_INPUT_HANDLE)), is_file_(::GetFileType(handle_) == FILE_TYPE_DISK) {
+    : handle_(::GetStdHandle(STD_INPUT_HANDLE)),
+      is_file_(::GetFileType(handle_) == FILE_TYPE_DISK) {
     if (::GetFileType(handle_) != FILE_TYPE_PIPE) {
         return;
     }

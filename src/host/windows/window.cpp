@@ -95,10 +95,9 @@ std::unique_ptr<Window> Window::open() {
     RECT frame{0, 0, scale * framed_width, scale * framed_height};
     ::AdjustWindowRectEx(&frame, windowed_style, FALSE, 0);
     std::unique_ptr<Window> window(new Window());
-    HWND handle = ::CreateWindowExW(0, class_name, L"", windowed_style, CW_USEDEFAULT,
-                                    CW_USEDEFAULT, frame.right - frame.left,
-                                    frame.bottom - frame.top, nullptr, nullptr,
-                                    window_class.hInstance, window.get());
+    HWND handle = ::CreateWindowExW(
+        0, class_name, L"", windowed_style, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
+        frame.bottom - frame.top, nullptr, nullptr, window_class.hInstance, window.get());
     if (!handle) {
         return nullptr;
     }
@@ -174,9 +173,9 @@ bool Window::take(UINT message, WPARAM w, LPARAM l) {
         case WM_PAINT: {
             PAINTSTRUCT paint;
             HDC device = ::BeginPaint(window_, &paint);
-            show(device, {paint.rcPaint.left, paint.rcPaint.top,
-                          paint.rcPaint.right - paint.rcPaint.left,
-                          paint.rcPaint.bottom - paint.rcPaint.top});
+            show(device,
+                 {paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right - paint.rcPaint.left,
+                  paint.rcPaint.bottom - paint.rcPaint.top});
             ::EndPaint(window_, &paint);
             return true;
         }
@@ -250,9 +249,9 @@ void Window::toggle_full_screen() {
     } else {
         ::SetWindowLongPtrW(window_, GWL_STYLE, style | windowed_style);
         ::SetWindowPlacement(window_, &placement_);
-        ::SetWindowPos(window_, nullptr, 0, 0, 0, 0,
-                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER |
-                           SWP_FRAMECHANGED);
+        ::SetWindowPos(
+            window_, nullptr, 0, 0, 0, 0,
+            SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
     }
     needs_present_ = true;
 }
@@ -319,7 +318,8 @@ void Window::show(HDC device, Rectangle area) const {
     bitmap.bmiHeader.biPlanes = 1;
     bitmap.bmiHeader.biBitCount = 32;
     bitmap.bmiHeader.biCompression = BI_RGB;
-    const std::uint32_t* rows = canvas_.data() + static_cast<std::ptrdiff_t>(top) * canvas_size_.width;
+    const std::uint32_t* rows =
+        canvas_.data() + static_cast<std::ptrdiff_t>(top) * canvas_size_.width;
     ::StretchDIBits(device, left, top, right - left, bottom - top, left, 0, right - left,
                     bottom - top, rows, &bitmap, DIB_RGB_COLORS, SRCCOPY);
 }
