@@ -141,10 +141,12 @@ class WineTestCase(virtual_display.DisplayTestCase):
 
     def run_to_the_end(self, *arguments, **variables):
         """Runs the program with standard output and error captured and standard input the
-        null device; its status, output and error output."""
+        null device, and the environment's `variables` changed (None: removed); its status,
+        output and error output."""
+        environment = {**self.environment, **variables}
         result = subprocess.run(
             [WINE, PROGRAM, *arguments],
-            env={**self.environment, **variables},
+            env={name: value for name, value in environment.items() if value is not None},
             cwd=self.folder,
             stdin=subprocess.DEVNULL,
             capture_output=True,
@@ -306,7 +308,11 @@ class ConsoleTest(WineTestCase):
         self.assertIn(b"PENTRAIL_DISPLAY", errors)
 
     def test_without_a_display_the_report_is_the_whole_output(self):
-        for arguments, variables in [(("--display=none",), {}), ((), {"PENTRAIL_DISPLAY": "none"})]:
+        for arguments, variables in [
+            (("--display=none",), {}),
+            ((), {"PENTRAIL_DISPLAY": "none"}),
+            ((), {"DISPLAY": None}),  # no window can be made
+        ]:
             with self.subTest(arguments=arguments, variables=variables):
                 status, output, errors = self.run_to_the_end(*arguments, **variables)
                 self.assertEqual(status, 0)
