@@ -123,11 +123,19 @@ std::optional<std::uint8_t> Console::read_standard_input() {
     return standard_input_.take_read_ahead();
 }
 
+// The console's own handling of Ctrl+C (its processed input) is the break checking.
+bool Console::break_checking() {
+    if (const auto mode = mode_of(console_input_)) {
+        return (*mode & ENABLE_PROCESSED_INPUT) != 0;
+    }
+    return break_checking_;
+}
+
 void Console::set_break_checking(bool on) {
     break_checking_ = on;
-    if (input_mode_) {
-        ::SetConsoleMode(console_input_, on ? *input_mode_ | ENABLE_PROCESSED_INPUT
-                                            : *input_mode_ & ~DWORD{ENABLE_PROCESSED_INPUT});
+    if (const auto mode = mode_of(console_input_)) {
+        ::SetConsoleMode(console_input_, on ? *mode | ENABLE_PROCESSED_INPUT
+                                            : *mode & ~DWORD{ENABLE_PROCESSED_INPUT});
     }
 }
 

@@ -40,7 +40,7 @@ class Console : public pc::Dos, public pc::TextScreen {
     // pc::Dos
     pc::DeviceInfo device_information(pc::Handle handle) override;
     std::optional<std::uint8_t> read_standard_input() override;
-    bool break_checking() override { return break_checking_; }
+    bool break_checking() override;
     void set_break_checking(bool on) override;
     void write_console(std::uint8_t character) override;
     void flush_and_wait_for_key() override;
@@ -64,10 +64,12 @@ class Console : public pc::Dos, public pc::TextScreen {
     // console.
     HANDLE console_input_;
     HANDLE console_output_;
+    // The console keyboard's mode as the program found it.
     std::optional<DWORD> input_mode_;
     std::optional<CONSOLE_CURSOR_INFO> cursor_;
     // Bytes of redirected input taken until the window is looked at again.
     int bytes_until_window_look_ = 0;
+    // The break checking where there is no console to hold it.
     bool break_checking_ = true;
 };
 
