@@ -38,7 +38,7 @@ int print(const host::Message& message) {
         console.hide_if_its_own();
     }
     pc::VideoAdapter video(pc::video_setup_of(window != nullptr), console);
-    host::Input input(end_events, window.get(), video);
+    host::Input input(end_events, console.keyboard(), window.get(), video);
     pc::KeyboardService keyboard(input);
     console.connect(keyboard, input);
     pc::Machine machine{video, keyboard, console};

@@ -191,6 +191,18 @@ class WindowTest(WineTestCase):
             self.display.press(window, "q")
             self.assert_ended_normally(run)
 
+    def test_keys_typed_at_the_console_draw_as_the_window_keys_do(self):
+        with self.run_program() as run:
+            window = self.start_with_window(run)
+            run.type_at_console(b"dD")
+            self.wait_for_picture(window, {(161, 100), (162, 100)}, BLACK, "D at the console")
+            self.display.press(window, "w")
+            run.type_at_console(b"5")
+            self.wait_for_picture(window, {(161, 100), (162, 100), (162, 99)}, 5,
+                                  "a window key, then a colour key at the console")
+            run.type_at_console(b"q")
+            self.assert_ended_normally(run)
+
     def test_the_picture_keeps_its_shape_in_every_window_size(self):
         with self.run_program() as run:
             window = self.start_with_window(run)

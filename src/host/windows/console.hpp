@@ -37,6 +37,9 @@ class Console : public pc::Dos, public pc::TextScreen {
     // desktop, not from a console), while the program's own window shows the picture.
     void hide_if_its_own();
 
+    // The console's keyboard; null without a console.
+    HANDLE keyboard() const { return console_input_; }
+
     // pc::Dos
     pc::DeviceInfo device_information(pc::Handle handle) override;
     std::optional<std::uint8_t> read_standard_input() override;

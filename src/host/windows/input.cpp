@@ -13,14 +13,16 @@ constexpr auto window_look_interval = std::chrono::milliseconds(4);
 
 }  // namespace
 
-Input::Input(const EndEvents& end_events, Window* window, const pc::VideoAdapter& video)
-    : end_events_(end_events), window_(window), video_(video) {}
+Input::Input(const EndEvents& end_events, HANDLE console_input, Window* window,
+             const pc::VideoAdapter& video)
+    : end_events_(end_events), console_keys_(console_input), window_(window), video_(video) {}
 
 void Input::pump_keys(pc::KeyboardService& keyboard) {
     // What the keys so far did shows even while more keys keep coming.
     present_if_due();
     for (;;) {
         take_window_messages();
+        console_keys_.take(keys_);
         while (!keyboard.is_full()) {
             const auto keystroke = keys_.pop();
             if (!keystroke) {
@@ -31,7 +33,7 @@ void Input::pump_keys(pc::KeyboardService& keyboard) {
         if (!keyboard.is_empty()) {
             return;
         }
-        sleep(present_if_due());
+        sleep(present_if_due(), true);
     }
 }
 
@@ -49,7 +51,7 @@ void Input::wait_for_byte_of_pipe(StandardInput& standard_input) {
     const HANDLE byte_read = standard_input.ask_for_byte();
     for (;;) {
         take_window_messages();
-        if (sleep(present_if_due(), byte_read)) {
+        if (sleep(present_if_due(), false, byte_read)) {
             return;
         }
     }
@@ -69,12 +71,18 @@ void Input::take_window_messages() {
     }
 }
 
-bool Input::sleep(int timeout_ms, HANDLE event) const {
-    const std::array<HANDLE, 2> events{end_events_.event(), event};
-    const DWORD count = event ? 2 : 1;
-    return ::MsgWaitForMultipleObjectsEx(count, events.data(),
-                                         timeout_ms < 0 ? INFINITE : static_cast<DWORD>(timeout_ms),
-                                         QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0 + 1;
+bool Input::sleep(int timeout_ms, bool watch_console, HANDLE event) const {
+    std::array<HANDLE, 3> waited{end_events_.event()};
+    DWORD count = 1;
+    for (HANDLE more : {watch_console ? console_keys_.event() : nullptr, event}) {
+        if (more) {
+            waited[count++] = more;
+        }
+    }
+    const DWORD woken = ::MsgWaitForMultipleObjectsEx(
+        count, waited.data(), timeout_ms < 0 ? INFINITE : static_cast<DWORD>(timeout_ms),
+        QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    return event && woken == WAIT_OBJECT_0 + count - 1;
 }
 
 int Input::present_if_due() {

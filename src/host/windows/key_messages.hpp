@@ -21,6 +21,28 @@ constexpr WindowsKey windows_key_of(std::uint8_t scan_code, bool is_extended) {
 inline constexpr WindowsKey pause_key = 0xE11D;
 inline constexpr WindowsKey print_screen_key = 0xE037;
 
+// The keys held, by side, as Windows reports them.
+struct WindowsModifiers {
+    bool shift = false;
+    bool left_ctrl = false;
+    bool right_ctrl = false;
+    bool left_alt = false;
+    bool right_alt = false;
+    bool num_lock = false;
+};
+
+// The modifier state as the BIOS sees it. AltGr is the right Alt, to which Windows adds a left Ctrl
+// of its own on the layouts that have one.
+constexpr Held held_of(WindowsModifiers held) {
+    return {
+        .shift = held.shift,
+        .ctrl = held.right_ctrl || (held.left_ctrl && !held.right_alt),
+        .alt = held.left_alt || held.right_alt,
+        .alt_gr = held.right_alt,
+        .num_lock = held.num_lock,
+    };
+}
+
 // Turns the key messages of a Windows window (WM_KEYDOWN, WM_SYSKEYDOWN, WM_CHAR, WM_KEYUP and
 // WM_SYSKEYUP) into the keystrokes a PC BIOS with a 101/102-key keyboard delivers. Feed it every
 // message in the order they came; `held` is the modifier state of the message.

@@ -39,17 +39,16 @@ bool is_down(int virtual_key) {
     return (::GetKeyState(virtual_key) & 0x8000) != 0;
 }
 
-// The modifier state as the BIOS sees it. AltGr is the right Alt, to which Windows adds a left
-// Ctrl of its own on the layouts that have one.
+// The modifier state of the key message being taken.
 Held held_now() {
-    const bool alt_gr = is_down(VK_RMENU);
-    return {
+    return held_of({
         .shift = is_down(VK_SHIFT),
-        .ctrl = is_down(VK_RCONTROL) || (is_down(VK_LCONTROL) && !alt_gr),
-        .alt = is_down(VK_MENU),
-        .alt_gr = alt_gr,
+        .left_ctrl = is_down(VK_LCONTROL),
+        .right_ctrl = is_down(VK_RCONTROL),
+        .left_alt = is_down(VK_LMENU),
+        .right_alt = is_down(VK_RMENU),
         .num_lock = (::GetKeyState(VK_NUMLOCK) & 1) != 0,
-    };
+    });
 }
 
 // The whole-number scale of the first window: as large as fits the work area comfortably.
