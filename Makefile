@@ -5,16 +5,20 @@
 # make web: build the page into build-web/; make run-web: build it and serve it on 127.0.0.1;
 # make install: build and install into $(DESTDIR)$(PREFIX); make package: build the Debian
 # package into build/.
+# make windows: cross-compile the Windows program into build-windows/pentrail.exe;
+# make package-windows: build it and zip it with its start text into build-windows/.
 BUILD_DIR := build
 SANITIZE_DIR := build-sanitize
 FUZZ_DIR := build-fuzz
 WEB_BUILD_DIR := build-wasm
 WEB_DIR := build-web
+WINDOWS_DIR := build-windows
 FUZZ_SECONDS := 30
 JOBS := $(shell nproc)
 PREFIX := /usr/local
 
-.PHONY: test-deps bench-deps configure build run test test-sanitize fuzz bench web run-web install package clean
+.PHONY: test-deps bench-deps configure build run test test-sanitize fuzz bench web run-web install package windows \
+	package-windows clean
 
 # Each command first installs the Debian packages it needs (scripts/install-deps says which).
 configure:
@@ -27,7 +31,7 @@ build: configure
 run: build
 	@$(BUILD_DIR)/pentrail
 
-test: test-deps build web test-sanitize
+test: test-deps build web windows test-sanitize
 	@ctest --test-dir $(BUILD_DIR) --no-tests=error --output-on-failure -j $(JOBS)
 
 test-deps:
@@ -46,12 +50,14 @@ fuzz:
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target pentrail_fuzzers
 	@cmake --build $(FUZZ_DIR) --target run_fuzzers
 
-bench: bench-deps build web
+bench: bench-deps build web windows
 	@$(BUILD_DIR)/bench/pentrail_bench
 	@PENTRAIL=$(BUILD_DIR)/pentrail CLOSE_WINDOW=$(BUILD_DIR)/tests/e2e/e2e_close_window \
 		LATENCY=$(BUILD_DIR)/bench/pentrail_window_latency /usr/bin/python3 bench/system_bench.py
 	@/usr/bin/python3 bench/web_bench.py $(WEB_DIR)
 	@PENTRAIL=$(BUILD_DIR)/pentrail /usr/bin/python3 bench/terminal_bytes.py
+	@PENTRAIL_WINDOWS=$(WINDOWS_DIR)/pentrail.exe PENTRAIL=$(BUILD_DIR)/pentrail \
+		CLOSE_WINDOW=$(BUILD_DIR)/tests/e2e/e2e_close_window /usr/bin/python3 bench/windows_bench.py
 
 # Emscripten's JavaScript optimizer finds Debian's acorn only through NODE_PATH.
 bench-deps:
@@ -76,5 +82,14 @@ package: build
 	@scripts/install-deps package
 	@cpack --config $(BUILD_DIR)/CPackConfig.cmake -B $(BUILD_DIR)
 
+windows:
+	@scripts/install-deps windows
+	@cmake -S . -B $(WINDOWS_DIR) -DCMAKE_BUILD_TYPE=MinSizeRel \
+		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake >/dev/null
+	@cmake --build $(WINDOWS_DIR) -j $(JOBS)
+
+package-windows: windows
+	@cmake --build $(WINDOWS_DIR) --target package_windows
+
 clean:
-	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(WEB_BUILD_DIR) $(WEB_DIR)
+	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(WEB_BUILD_DIR) $(WEB_DIR) $(WINDOWS_DIR)

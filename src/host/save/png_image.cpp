@@ -8,10 +8,6 @@
 namespace host {
 namespace {
 
-int bit_depth_for(std::size_t colours) {
-    return colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
-}
-
 // libpng reports an error by a long jump back to here: nothing between the setjmp and the calls
 // that may jump needs destroying.
 bool write_image(png_structp png, png_infop info, std::FILE* file, const IndexedImage& image,

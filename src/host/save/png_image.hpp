@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <span>
@@ -19,8 +20,14 @@ struct IndexedImage {
     std::uint32_t down = 1;
 };
 
+// The fewest bits a pixel of an indexed PNG with `colours` palette entries needs.
+constexpr int bit_depth_for(std::size_t colours) {
+    return colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
+}
+
 // Writes `image` to `file` as an indexed PNG with as few bits a pixel as its palette needs and a
-// pHYs chunk of its pixels' shape. False when libpng could not write it whole.
+// pHYs chunk of its pixels' shape. False when it could not be written whole. Where libpng is at
+// hand it compresses the image; elsewhere (Windows) the image data is stored uncompressed.
 bool write_png(std::FILE* file, const IndexedImage& image);
 
 }  // namespace host

@@ -13,17 +13,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/picture/picture_name.hpp"
+
 namespace host {
 namespace {
 
 constexpr std::string_view pictures_key = "XDG_PICTURES_DIR=";
 constexpr std::string_view home_prefix = "$HOME";
-// The monitor showed the 320x200 picture at 4:3: each pixel 6 units tall for 5 wide.
-constexpr std::uint32_t pixels_across_a_unit = 6;
-constexpr std::uint32_t pixels_down_a_unit = 5;
 constexpr int most_tries = 1000;
 // Where a picture goes without a pictures folder.
-const std::filesystem::path current_folder = ".";
 
 std::filesystem::path home_folder() {
     const char* home = std::getenv("HOME");
@@ -47,15 +45,6 @@ std::string text_of(const std::filesystem::path& file) {
 bool is_folder(const std::filesystem::path& path) {
     std::error_code error;
     return !path.empty() && std::filesystem::is_directory(path, error);
-}
-
-// `name` with -N put before its extension, for the Nth try.
-std::string numbered(const std::string& name, int number) {
-    if (number == 1) {
-        return name;
-    }
-    const std::size_t dot = name.rfind('.');
-    return name.substr(0, dot) + "-" + std::to_string(number) + name.substr(dot);
 }
 
 mode_t current_umask() {
@@ -90,11 +79,6 @@ SaveOutcome rename_without_overwriting(const std::filesystem::path& temporary,
 
 }  // namespace
 
-IndexedImage indexed_image(const ShownPicture& picture) {
-    return {pc::surface_width, pc::surface_height,   picture.pixels,
-            picture.colours,   pixels_across_a_unit, pixels_down_a_unit};
-}
-
 std::optional<std::filesystem::path> pictures_folder_in(std::string_view user_dirs,
                                                         const std::filesystem::path& home) {
     std::optional<std::filesystem::path> folder;
@@ -127,16 +111,6 @@ std::filesystem::path pictures_folder() {
         return home / "Pictures";
     }
     return current_folder;
-}
-
-std::string where_saved(const std::filesystem::path& folder, const std::string& name) {
-    std::error_code error;
-    const std::filesystem::path whole = std::filesystem::absolute(folder / name, error);
-    std::string text = (error ? folder / name : whole.lexically_normal()).string();
-    if (folder == current_folder) {
-        text += " (no pictures folder)";
-    }
-    return text;
 }
 
 SaveOutcome save_png(const IndexedImage& image, const std::filesystem::path& folder,

@@ -5,23 +5,20 @@
 #include <string>
 #include <string_view>
 
-#include "host/picture/shown_picture.hpp"
-#include "host/save/png_image.hpp"
+#include "host/save/indexed_image.hpp"
 
 namespace host {
 
-// The shown picture as an indexed image: its four colours, its pixels 1.2 times as tall as wide.
-IndexedImage indexed_image(const ShownPicture& picture);
-
 // Where a saved picture goes: the user's pictures folder (XDG's PICTURES user directory, from
-// $XDG_CONFIG_HOME/user-dirs.dirs), else ~/Pictures when it exists, else the current folder.
+// $XDG_CONFIG_HOME/user-dirs.dirs), else ~/Pictures when it exists, else the current folder. On
+// Windows: the user's Pictures folder, else the current folder.
 std::filesystem::path pictures_folder();
 
-// Where a picture saved as `name` into `folder` (as pictures_folder gave it) went, for the user:
-// its whole path, and that there was no pictures folder when it went into the current folder.
-std::string where_saved(const std::filesystem::path& folder, const std::string& name);
+// Where pictures_folder saves when the user has no pictures folder.
+inline const std::filesystem::path current_folder = ".";
 
-// The folder that a user-dirs.dirs text names for XDG_PICTURES_DIR, with $HOME as `home`.
+// The folder that a user-dirs.dirs text (Linux only) names for XDG_PICTURES_DIR, with $HOME as
+// `home`.
 std::optional<std::filesystem::path> pictures_folder_in(std::string_view user_dirs,
                                                         const std::filesystem::path& home);
 
@@ -36,5 +33,10 @@ struct SaveOutcome {
 // so that a failed save never leaves a part of a file under the final name.
 SaveOutcome save_png(const IndexedImage& image, const std::filesystem::path& folder,
                      const std::string& name);
+
+// What the window's title says after a save into `folder` (as pictures_folder gave it): where
+// the picture went, its whole path and that there was no pictures folder when it went into the
+// current one; or why it was not saved.
+std::string save_message(const SaveOutcome& outcome, const std::filesystem::path& folder);
 
 }  // namespace host

@@ -282,9 +282,7 @@ void Window::save_picture(const pc::VideoAdapter& video) {
     const std::filesystem::path folder = pictures_folder();
     const SaveOutcome outcome =
         save_png(indexed_image(picture), folder, picture_name(std::time(nullptr)));
-    const std::string title =
-        std::string(title_text) + (outcome.is_saved ? " - saved " + where_saved(folder, outcome.text)
-                                                    : " - not saved: " + outcome.text);
+    const std::string title = std::string(title_text) + save_message(outcome, folder);
     SDL_SetWindowTitle(window_, title.c_str());
     message_until_ = FramePacer::Clock::now() + message_time;
 }

@@ -1,0 +1,58 @@
+// pentrail on Windows: draws with a one-pixel pen on a 320x200 four-colour screen, shown in a
+// window, from the keyboard or from redirected standard input.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <span>
+#include <variant>
+
+#include "app/program.hpp"
+#include "host/options/command_line.hpp"
+#include "host/windows/console.hpp"
+#include "host/windows/end_events.hpp"
+#include "host/windows/input.hpp"
+#include "host/windows/window.hpp"
+#include "pc/machine.hpp"
+
+namespace {
+
+// The window when `kind` allows one and Windows can make it; Windows has no terminal picture.
+std::unique_ptr<host::Window> open_window(host::DisplayKind kind) {
+    if (kind == host::DisplayKind::automatic || kind == host::DisplayKind::window) {
+        return host::Window::open();
+    }
+    return nullptr;
+}
+
+int print(const host::Message& message) {
+    std::FILE* stream = message.exit_status == 0 ? stdout : stderr;
+    std::fputs(message.text.c_str(), stream);
+    return message.exit_status;
+}
+
+[[noreturn]] void run(host::DisplayKind kind) {
+    host::EndEvents end_events;
+    host::Console console(end_events);
+    const std::unique_ptr<host::Window> window = open_window(kind);
+    if (window) {
+        console.hide_if_its_own();
+    }
+    pc::VideoAdapter video(pc::video_setup_of(window != nullptr), console);
+    host::Input input(end_events, console.keyboard(), window.get(), video);
+    pc::KeyboardService keyboard(input);
+    console.connect(keyboard, input);
+    pc::Machine machine{video, keyboard, console};
+    app::Program(machine).run();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto command = host::read_command_line(
+        std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)),
+        std::getenv("PENTRAIL_DISPLAY"));
+    if (const auto* message = std::get_if<host::Message>(&command)) {
+        return print(*message);
+    }
+    run(std::get<host::DisplayKind>(command));
+}
