@@ -30,10 +30,10 @@ int print(const host::Message& message) {
     return message.exit_status;
 }
 
-[[noreturn]] void run(host::DisplayKind kind) {
+[[noreturn]] void run(const host::Choices& choices) {
     host::EndEvents end_events;
-    host::Console console(end_events);
-    const std::unique_ptr<host::Window> window = open_window(kind);
+    host::Console console(end_events, choices.keys);
+    const std::unique_ptr<host::Window> window = open_window(choices.display);
     if (window) {
         console.hide_if_its_own();
     }
@@ -54,5 +54,5 @@ int main(int argc, char** argv) {
     if (const auto* message = std::get_if<host::Message>(&command)) {
         return print(*message);
     }
-    run(std::get<host::DisplayKind>(command));
+    run(std::get<host::Choices>(command));
 }

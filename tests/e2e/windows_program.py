@@ -248,8 +248,10 @@ class WindowTest(WineTestCase):
                 lambda: (t := self.display.title(window)).startswith(prefix) and t,
                 "the title to tell the save", WINE_DEADLINE,
             )
-            name = title[len(prefix):]
-            self.assertRegex(name, r"\Apentrail-\d{8}-\d{6}\.png\Z")
+            # The title names the picture's whole path, in the Pictures folder.
+            where = re.fullmatch(r"[A-Z]:\\.*\\Pictures\\(pentrail-\d{8}-\d{6}\.png)", title[len(prefix):])
+            self.assertIsNotNone(where, title)
+            name = where.group(1)
             pictures = os.path.join(self.environment["WINEPREFIX"], "drive_c/users/*/Pictures")
             [path] = glob.glob(os.path.join(pictures, name))
             with open(path, "rb") as file:
@@ -309,7 +311,7 @@ class ConsoleTest(WineTestCase):
     def test_help_version_and_a_bad_option(self):
         status, output, _ = self.run_to_the_end("--help")
         self.assertEqual(status, 0)
-        self.assertTrue(output.startswith(b"Usage: pentrail [--display=KIND]\r\n"))
+        self.assertTrue(output.startswith(b"Usage: pentrail [--display=KIND] [--keys=SOURCE]\r\n"))
         self.assertIn(b"PENTRAIL_DISPLAY", output)
         self.assertEqual(self.run_to_the_end("--version")[:2], (0, b"pentrail 1.0.0\r\n"))
         status, output, errors = self.run_to_the_end("--frobnicate")

@@ -67,8 +67,9 @@ bool is_keystroke(const INPUT_RECORD& record) {
 
 }  // namespace
 
-Console::Console(const EndEvents& end_events)
+Console::Console(const EndEvents& end_events, KeySource keys)
     : end_events_(end_events),
+      keys_(keys),
       console_input_(open_console(L"CONIN$")),
       console_output_(open_console(L"CONOUT$")),
       input_mode_(mode_of(console_input_)),
@@ -92,12 +93,17 @@ void Console::hide_if_its_own() {
 }
 
 pc::DeviceInfo Console::device_information(pc::Handle handle) {
+    constexpr pc::DeviceInfo console{pc::DeviceInfo::character_device |
+                                     pc::DeviceInfo::console_input |
+                                     pc::DeviceInfo::console_output};
+    if (handle == pc::Handle::standard_input && keys_ == KeySource::keyboard) {
+        return console;
+    }
     HANDLE standard = standard_handle(handle);
     switch (::GetFileType(standard)) {
         case FILE_TYPE_CHAR:
             if (mode_of(standard)) {
-                return {pc::DeviceInfo::character_device | pc::DeviceInfo::console_input |
-                        pc::DeviceInfo::console_output};
+                return console;
             }
             return {pc::DeviceInfo::character_device};
         default:

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "host/options/key_source.hpp"
 #include "host/windows/end_events.hpp"
 #include "host/windows/standard_input.hpp"
 #include "pc/dos.hpp"
@@ -18,10 +19,11 @@ class Input;
 // the program was started from (cmd, PowerShell, Windows Terminal) as the console. The console's
 // own Ctrl+C handling stands in for the break checking; text-mode screen work goes to the
 // console's screen, never into a redirected output. The console's modes and cursor are put back
-// as they were on every end.
+// as they were on every end. When the keys are to come from the keyboard, standard input counts
+// as the console whatever it is, and is never read.
 class Console : public pc::Dos, public pc::TextScreen {
   public:
-    explicit Console(const EndEvents& end_events);
+    Console(const EndEvents& end_events, KeySource keys);
     ~Console() override;
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
@@ -60,6 +62,7 @@ class Console : public pc::Dos, public pc::TextScreen {
     std::optional<SMALL_RECT> visible_part() const;
 
     const EndEvents& end_events_;
+    const KeySource keys_;
     pc::KeyboardService* keyboard_ = nullptr;
     Input* input_ = nullptr;
     StandardInput standard_input_;
