@@ -414,6 +414,25 @@ class WindowTest(virtual_display.DisplayTestCase):
                         self.assertEqual(run.modes_after(), "same")
                         self.assertEqual(run.processes_left(), [])
 
+    def test_an_x_server_stopped_while_frames_are_presented_keeps_no_signal_from_ending_it(self):
+        # Colour keys that never end keep the picture changing, so that the program is inside a
+        # present, waiting for the server's answer, when the server stops.
+        with virtual_display.VirtualDisplay() as display, harness.TerminalRun(
+            'yes 12 | "$PENTRAIL"', display=display.name
+        ) as run:
+            run.start()
+            pid = run.program_pid()
+            display.wait_for_window(TITLE)
+            with display.frozen():
+                harness.wait_until(
+                    lambda: harness.holds_for(lambda: harness.is_asleep_waiting(pid), 0.5),
+                    "the program to wait for the stopped server",
+                )
+                os.kill(pid, signal.SIGTERM)
+                self.assertEqual(run.exit_status(), 0)
+                self.assertEqual(run.modes_after(), "same")
+                self.assertEqual(run.processes_left(), [])
+
     def test_without_a_pictures_folder_the_title_says_the_picture_went_into_the_current_one(self):
         command = 'HOME="$PWD/nobody" XDG_CONFIG_HOME="$PWD/config" "$PENTRAIL"'
         with harness.TerminalRun(command, display=self.display.name) as run:
