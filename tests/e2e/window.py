@@ -108,6 +108,21 @@ READ_TO_THE_END = [
     ("a file", 'printf dddd >keys; ("$PENTRAIL"; status=$?; cat >rest; exit $status) <keys'),
 ]
 
+# A burst of keys: laps of a rectangle, each back at the centre, then steps inside it, so that one
+# key lost or out of its place moves the last dots off where they belong.
+LAP_WIDTH, LAP_HEIGHT = 100, 80
+LAP = "d" * LAP_WIDTH + "s" * LAP_HEIGHT + "a" * LAP_WIDTH + "w" * LAP_HEIGHT
+BURST_KEYS = LAP * 55 + "sdsd"
+BURST_DOTS = (
+    line(CENTRE, (160 + LAP_WIDTH, 100))
+    | line((160 + LAP_WIDTH, 100), (160 + LAP_WIDTH, 100 + LAP_HEIGHT))
+    | line((160, 100 + LAP_HEIGHT), (160 + LAP_WIDTH, 100 + LAP_HEIGHT))
+    | line(CENTRE, (160, 100 + LAP_HEIGHT))
+    | {(161, 101), (161, 102), (162, 102)}
+)
+# A loaded machine or the sanitizer build may take long over the burst.
+BURST_DEADLINE = 60
+
 
 class WindowTest(virtual_display.DisplayTestCase):
     def setUp(self):
@@ -122,7 +137,7 @@ class WindowTest(virtual_display.DisplayTestCase):
         self.wait_for_picture(window, set(), BLACK, "the blank black picture at the start")
         return window
 
-    def wait_for_picture(self, window, dots, background, what, size=None):
+    def wait_for_picture(self, window, dots, background, what, size=None, timeout=harness.DEADLINE):
         """Waits until the window shows the picture, and is `size` (width, height) when given."""
 
         def differences_now():
@@ -131,7 +146,7 @@ class WindowTest(virtual_display.DisplayTestCase):
                 return [f"the window is {shot.width}x{shot.height}"]
             return differences(shot, dots, background)
 
-        harness.wait_for_no_differences(differences_now, what)
+        harness.wait_for_no_differences(differences_now, what, timeout)
 
     def play(self, run, window, steps):
         for step in steps:
@@ -327,6 +342,27 @@ class WindowTest(virtual_display.DisplayTestCase):
                 os.kill(pid, signal.SIGCONT)
             self.wait_for_picture(window, dots, BLACK, "a dot for each of the 300 keys")
             self.display.press(window, "q")
+            self.assert_ended_normally(run)
+
+    def type_burst_while_stopped(self, run, window, keys):
+        """Types `keys` into the window while the program is stopped, so that all of them wait."""
+        pid = run.program_pid()
+        os.kill(pid, signal.SIGSTOP)
+        try:
+            self.display.type_burst(window, keys)
+        finally:
+            os.kill(pid, signal.SIGCONT)
+
+    def test_a_burst_of_keys_typed_while_stopped_all_draw_and_a_signal_still_ends_it(self):
+        with harness.TerminalRun(display=self.display.name) as run:
+            window = self.start_with_window(run)
+            self.display.move_pointer(*FAR_CORNER)
+            self.type_burst_while_stopped(run, window, BURST_KEYS)
+            self.wait_for_picture(
+                window, BURST_DOTS, BLACK, f"the {len(BURST_KEYS)} keys' dots", timeout=BURST_DEADLINE
+            )
+            self.type_burst_while_stopped(run, window, BURST_KEYS)
+            os.kill(run.program_pid(), signal.SIGTERM)
             self.assert_ended_normally(run)
 
     def start_as_a_desktop_starts_it(self, home):
