@@ -52,7 +52,7 @@ fuzz:
 
 bench: bench-deps build web windows
 	@$(BUILD_DIR)/bench/pentrail_bench
-	@PENTRAIL=$(BUILD_DIR)/pentrail CLOSE_WINDOW=$(BUILD_DIR)/tests/e2e/e2e_close_window \
+	@PENTRAIL=$(BUILD_DIR)/pentrail CLOSE_WINDOW=$(BUILD_DIR)/tests/e2e/e2e_close_window TYPE_KEYS=$(BUILD_DIR)/tests/e2e/e2e_type_keys \
 		LATENCY=$(BUILD_DIR)/bench/pentrail_window_latency /usr/bin/python3 bench/system_bench.py
 	@/usr/bin/python3 bench/web_bench.py $(WEB_DIR)
 	@PENTRAIL=$(BUILD_DIR)/pentrail /usr/bin/python3 bench/terminal_bytes.py

@@ -1,5 +1,7 @@
 """Benchmarks of the built program as a whole, in a window on an X server of their own (Xvfb): the
-processor time it takes while idle, the window's key-to-present latency, the rate at which it
+processor time it takes while idle, the window's key-to-present latency, what a burst of key
+events waiting in the window costs (processor and wall time to draw them, peak memory, and how
+long a SIGTERM takes to end the program with them waiting), the rate at which it
 takes redirected keys from a file (each key of the key table alone, a random mix of them, keys it
 ignores) and from a pipe, each beside what `cat` does with the same input, what it leaves of a
 file or a pipe after Q, and its peak resident size.
@@ -8,7 +10,8 @@ Every figure is printed with its goal; none is asserted, so a slow figure never 
 The run fails only when a benchmark cannot run or the program ends with a status other than 0.
 
 The programs are named by the environment: PENTRAIL (the program), CLOSE_WINDOW (the end-to-end
-tests' closing tool, which their display module needs) and LATENCY (the window latency program,
+tests' closing tool, which their display module needs), TYPE_KEYS (their tool that types a burst
+of keys) and LATENCY (the window latency program,
 which may not be built yet).
 """
 
@@ -28,6 +31,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 import harness  # noqa: E402
 import virtual_display  # noqa: E402
+from pictures import BLACK, differences  # noqa: E402
 
 TITLE = "PENTRAIL"
 MIB = 1 << 20
@@ -56,6 +60,13 @@ KEYS = TABLE_KEYS + b"wsadyuiop"
 # Every byte that is no key of the key table in either case.
 IGNORED = bytes(byte for byte in range(256) if bytes([byte]).upper() not in TABLE_KEYS + b"Q")
 TINY_INPUT = b"wasd"
+
+# The numbers of key presses, each with its release, typed while the program is stopped.
+BURST_SIZES = (5_000, 20_000, 80_000)
+BURST_DEADLINE_SECONDS = 900.0
+# The signal comes a moment after the program continues, when it is taking the waiting keys.
+SIGNAL_AFTER_CONTINUE_SECONDS = 0.05
+END_POLL_SECONDS = 0.002
 
 
 def keys_per_second(count, seconds):
@@ -224,6 +235,85 @@ def bench_latency(display, report):
 
 
 # Redirected input -----------------------------------------------------------------------------
+
+
+# A burst of waiting keys ------------------------------------------------------------------------
+
+
+def burst_keys(count):
+    """`count` keys whose picture is done only with the last one: right and left over and over,
+    two dots, then a step down to a third."""
+    return "da" * ((count - 1) // 2) + "d" * ((count - 1) % 2) + "s"
+
+
+def burst_dots(count):
+    last_x = 160 + (count - 1) % 2
+    return {(160, 100), (161, 100), (last_x, 101)}
+
+
+def peak_resident_mib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        line = next(line for line in status if line.startswith("VmHWM:"))
+    return int(line.split()[1]) / 1024
+
+
+def start_with_keys_waiting(display, run, count):
+    """Starts the program, and types `count` keys into its window while it is stopped; returns
+    its process id, still stopped."""
+    run.start()
+    pid = run.program_pid()
+    window = display.wait_for_window(TITLE)
+    display.move_pointer(1279, 1023)
+    harness.wait_for_no_differences(
+        lambda: differences(display.screenshot(window), set(), BLACK), "the blank picture"
+    )
+    os.kill(pid, signal.SIGSTOP)
+    display.type_burst(window, burst_keys(count))
+    return pid, window
+
+
+def bench_burst_drawn(display, report, count):
+    with harness.TerminalRun(display=display.name) as run:
+        pid, window = start_with_keys_waiting(display, run, count)
+        used_before, at_start = processor_seconds(pid), time.monotonic()
+        os.kill(pid, signal.SIGCONT)
+        harness.wait_for_no_differences(
+            lambda: differences(display.screenshot(window), burst_dots(count), BLACK),
+            f"the picture of {count} keys",
+            timeout=BURST_DEADLINE_SECONDS,
+        )
+        used, wall = processor_seconds(pid) - used_before, time.monotonic() - at_start
+        peak = peak_resident_mib(pid)
+        run.terminal.press("q")
+        report.note_status(f"{count} waiting keys drawn, ended by Q", run.exit_status())
+    print(f"  {count} keys drawn: {used:.2f} s processor time, {wall:.2f} s wall time")
+    print(f"  peak resident size {peak:.1f} MiB")
+    report.add(f"{count} waiting keys drawn", f"{used:.2f} s processor, {wall:.2f} s wall", "linear")
+    report.add(f"{count} waiting keys, peak memory", f"{peak:.1f} MiB", "bounded")
+
+
+def bench_burst_signal(display, report, count):
+    with harness.TerminalRun(display=display.name) as run:
+        pid, _ = start_with_keys_waiting(display, run, count)
+        os.kill(pid, signal.SIGCONT)
+        time.sleep(SIGNAL_AFTER_CONTINUE_SECONDS)
+        signalled = time.monotonic()
+        os.kill(pid, signal.SIGTERM)
+        while not harness.is_gone(pid) and time.monotonic() < signalled + BURST_DEADLINE_SECONDS:
+            time.sleep(END_POLL_SECONDS)
+        ended = time.monotonic() - signalled
+        report.note_status(f"{count} waiting keys, ended by SIGTERM", run.exit_status())
+    print(f"  SIGTERM with {count} keys waiting: ended after {ended * 1000:.0f} ms")
+    report.add(f"SIGTERM, {count} keys waiting", f"{ended * 1000:.0f} ms", "under 100 ms")
+
+
+def bench_bursts(display, report):
+    section("A burst of keys typed while the program is stopped, then drawn or ended by SIGTERM")
+    for count in BURST_SIZES:
+        bench_burst_drawn(display, report, count)
+        display.wait_until_no_window(TITLE)
+        bench_burst_signal(display, report, count)
+        display.wait_until_no_window(TITLE)
 
 
 def random_keys(size, seed, keys=KEYS):
@@ -398,6 +488,7 @@ def main():
         display.wait_until_no_window(TITLE)
         bench_latency(display, report)
         display.wait_until_no_window(TITLE)
+        bench_bursts(display, report)
         with tempfile.TemporaryDirectory(prefix="pentrail-bench-") as directory:
             redirected = RedirectedInput(display, report, directory)
             redirected.bench_file()

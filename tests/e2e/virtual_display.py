@@ -2,7 +2,8 @@
 with a window on it: waits until it is shown, types into it with real key events (XTEST), looks
 at it, and closes it as a window manager's close button does.
 
-The closing tool is named by the environment variable CLOSE_WINDOW.
+The closing tool is named by the environment variable CLOSE_WINDOW, and the tool that types a
+burst of keys fast by TYPE_KEYS.
 """
 
 import contextlib
@@ -21,14 +22,15 @@ SCREEN = "1280x1024x24"
 IMPORT = "/usr/bin/import"
 
 
-def _close_window_path():
-    path = os.environ.get("CLOSE_WINDOW", "")
+def _tool_path(variable, tool):
+    path = os.environ.get(variable, "")
     if not (os.path.isfile(path) and os.access(path, os.X_OK)):
-        raise SystemExit(f"CLOSE_WINDOW={path!r} must name the built e2e_close_window tool")
+        raise SystemExit(f"{variable}={path!r} must name the built {tool} tool")
     return path
 
 
-CLOSE_WINDOW = _close_window_path()
+CLOSE_WINDOW = _tool_path("CLOSE_WINDOW", "e2e_close_window")
+TYPE_KEYS = _tool_path("TYPE_KEYS", "e2e_type_keys")
 
 _PPM_HEADER = re.compile(rb"\AP6\s+(\d+)\s+(\d+)\s+255\s")
 
@@ -184,6 +186,12 @@ class VirtualDisplay:
         as real key presses and releases."""
         self.focus(window)
         self._run(["xdotool", "key", *keys])
+
+    def type_burst(self, window, keys):
+        """Focuses `window` and types the string `keys` (lower case letters, digits and spaces)
+        as real key presses and releases, as fast as the server takes them."""
+        self.focus(window)
+        self._run([TYPE_KEYS, keys])
 
     def move_pointer(self, x, y):
         self._run(["xdotool", "mousemove", str(x), str(y)])

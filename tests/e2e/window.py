@@ -108,6 +108,21 @@ READ_TO_THE_END = [
     ("a file", 'printf dddd >keys; ("$PENTRAIL"; status=$?; cat >rest; exit $status) <keys'),
 ]
 
+# A burst of keys: laps of a rectangle, each back at the centre, then steps inside it, so that one
+# key lost or out of its place moves the last dots off where they belong.
+LAP_WIDTH, LAP_HEIGHT = 100, 80
+LAP = "d" * LAP_WIDTH + "s" * LAP_HEIGHT + "a" * LAP_WIDTH + "w" * LAP_HEIGHT
+BURST_KEYS = LAP * 55 + "sdsd"
+BURST_DOTS = (
+    line(CENTRE, (160 + LAP_WIDTH, 100))
+    | line((160 + LAP_WIDTH, 100), (160 + LAP_WIDTH, 100 + LAP_HEIGHT))
+    | line((160, 100 + LAP_HEIGHT), (160 + LAP_WIDTH, 100 + LAP_HEIGHT))
+    | line(CENTRE, (160, 100 + LAP_HEIGHT))
+    | {(161, 101), (161, 102), (162, 102)}
+)
+# A loaded machine or the sanitizer build may take long over the burst.
+BURST_DEADLINE = 60
+
 
 class WindowTest(virtual_display.DisplayTestCase):
     def setUp(self):
@@ -122,7 +137,7 @@ class WindowTest(virtual_display.DisplayTestCase):
         self.wait_for_picture(window, set(), BLACK, "the blank black picture at the start")
         return window
 
-    def wait_for_picture(self, window, dots, background, what, size=None):
+    def wait_for_picture(self, window, dots, background, what, size=None, timeout=harness.DEADLINE):
         """Waits until the window shows the picture, and is `size` (width, height) when given."""
 
         def differences_now():
@@ -131,7 +146,7 @@ class WindowTest(virtual_display.DisplayTestCase):
                 return [f"the window is {shot.width}x{shot.height}"]
             return differences(shot, dots, background)
 
-        harness.wait_for_no_differences(differences_now, what)
+        harness.wait_for_no_differences(differences_now, what, timeout)
 
     def play(self, run, window, steps):
         for step in steps:
@@ -329,6 +344,27 @@ class WindowTest(virtual_display.DisplayTestCase):
             self.display.press(window, "q")
             self.assert_ended_normally(run)
 
+    def type_burst_while_stopped(self, run, window, keys):
+        """Types `keys` into the window while the program is stopped, so that all of them wait."""
+        pid = run.program_pid()
+        os.kill(pid, signal.SIGSTOP)
+        try:
+            self.display.type_burst(window, keys)
+        finally:
+            os.kill(pid, signal.SIGCONT)
+
+    def test_a_burst_of_keys_typed_while_stopped_all_draw_and_a_signal_still_ends_it(self):
+        with harness.TerminalRun(display=self.display.name) as run:
+            window = self.start_with_window(run)
+            self.display.move_pointer(*FAR_CORNER)
+            self.type_burst_while_stopped(run, window, BURST_KEYS)
+            self.wait_for_picture(
+                window, BURST_DOTS, BLACK, f"the {len(BURST_KEYS)} keys' dots", timeout=BURST_DEADLINE
+            )
+            self.type_burst_while_stopped(run, window, BURST_KEYS)
+            os.kill(run.program_pid(), signal.SIGTERM)
+            self.assert_ended_normally(run)
+
     def start_as_a_desktop_starts_it(self, home):
         """Starts the desktop entry's command as a desktop's menu starts it: standard input the
         null device, standard output and error no terminal, a session of its own; `home` is its
@@ -413,6 +449,25 @@ class WindowTest(virtual_display.DisplayTestCase):
                         self.assertEqual(run.exit_status(), 0)
                         self.assertEqual(run.modes_after(), "same")
                         self.assertEqual(run.processes_left(), [])
+
+    def test_an_x_server_stopped_while_frames_are_presented_keeps_no_signal_from_ending_it(self):
+        # Colour keys that never end keep the picture changing, so that the program is inside a
+        # present, waiting for the server's answer, when the server stops.
+        with virtual_display.VirtualDisplay() as display, harness.TerminalRun(
+            'yes 12 | "$PENTRAIL"', display=display.name
+        ) as run:
+            run.start()
+            pid = run.program_pid()
+            display.wait_for_window(TITLE)
+            with display.frozen():
+                harness.wait_until(
+                    lambda: harness.holds_for(lambda: harness.is_asleep_waiting(pid), 0.5),
+                    "the program to wait for the stopped server",
+                )
+                os.kill(pid, signal.SIGTERM)
+                self.assertEqual(run.exit_status(), 0)
+                self.assertEqual(run.modes_after(), "same")
+                self.assertEqual(run.processes_left(), [])
 
     def test_without_a_pictures_folder_the_title_says_the_picture_went_into_the_current_one(self):
         command = 'HOME="$PWD/nobody" XDG_CONFIG_HOME="$PWD/config" "$PENTRAIL"'

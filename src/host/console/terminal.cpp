@@ -66,11 +66,15 @@ Written write_until(int fd, std::string_view bytes, long deadline_ms) {
 // program's own end (a library that calls exit) and a crash.
 Terminal* taken_over = nullptr;
 
+}  // namespace
+
 void give_back_taken_over_terminal() {
     if (taken_over) {
         taken_over->give_back();
     }
 }
+
+namespace {
 
 // The signals of a crash, and what handled them before.
 constexpr std::array crash_signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};

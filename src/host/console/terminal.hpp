@@ -91,4 +91,8 @@ class Terminal {
     std::size_t reset_length_ = 0;
 };
 
+// Gives back the terminal that a Terminal took over, if any: for ends that bypass the program's
+// own exit steps. Safe in a signal handler.
+void give_back_taken_over_terminal();
+
 }  // namespace host

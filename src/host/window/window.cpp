@@ -39,6 +39,9 @@ struct EventTypes {
 constexpr EventTypes key_events{SDL_KEYDOWN, SDL_MOUSEMOTION - 1};
 constexpr std::size_t most_keystrokes_of_an_event = SDL_TEXTINPUTEVENT_TEXT_SIZE - 1;
 static_assert(KeystrokeQueue::capacity >= most_keystrokes_of_an_event);
+// How many held-back key events go on to SDL's queue at a time: few, as SDL's work for each
+// grows with the number waiting with it.
+constexpr std::size_t key_events_let_through_at_once = KeystrokeQueue::capacity;
 
 // Takes the oldest event waiting in SDL's queue whose type is within `types`.
 bool take_event_within(EventTypes types, SDL_Event& event) {
@@ -162,6 +165,7 @@ std::unique_ptr<Window> Window::open() {
         std::unique_ptr<Presenter> presenter = window ? Presenter::for_window(window) : nullptr;
         if (presenter) {
             put_back_the_screen_at_exit(driver);
+            hold_back_key_events(window);
             end_quietly_when_the_window_system_goes_away();
             return std::unique_ptr<Window>(new Window(window, std::move(presenter)));
         }
@@ -186,15 +190,22 @@ Window::~Window() {
 }
 
 void Window::take_events(KeystrokeQueue& keys) {
-    SDL_PumpEvents();
-    SDL_Event event;
-    while (take_event_outside(key_events, event)) {
-        take_window_event(event);
-    }
-    // Keys beyond the room wait in SDL's queue, and beyond that in the window system's.
-    while (keys.room() >= most_keystrokes_of_an_event && take_event_within(key_events, event)) {
-        take_key_event(event, keys);
-    }
+    do {
+        if (!SDL_HasEvents(key_events.first, key_events.last)) {
+            let_held_keys_through(key_events_let_through_at_once);
+        }
+        SDL_PumpEvents();
+        SDL_Event event;
+        while (take_event_outside(key_events, event)) {
+            take_window_event(event);
+        }
+        // Keys beyond the room wait in SDL's queue, and beyond that held back or in the window
+        // system's.
+        while (keys.room() >= most_keystrokes_of_an_event &&
+               take_event_within(key_events, event)) {
+            take_key_event(event, keys);
+        }
+    } while (keys.room() >= most_keystrokes_of_an_event && has_held_keys());
 }
 
 void Window::take_window_event(const SDL_Event& event) {
