@@ -50,14 +50,18 @@ fuzz:
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target pentrail_fuzzers
 	@cmake --build $(FUZZ_DIR) --target run_fuzzers
 
+# The tools with which the benchmarks close a window and type into it, built with the tests.
+WINDOW_TOOLS := CLOSE_WINDOW=$(BUILD_DIR)/tests/e2e/e2e_close_window \
+	TYPE_KEYS=$(BUILD_DIR)/tests/e2e/e2e_type_keys
+
 bench: bench-deps build web windows
 	@$(BUILD_DIR)/bench/pentrail_bench
-	@PENTRAIL=$(BUILD_DIR)/pentrail CLOSE_WINDOW=$(BUILD_DIR)/tests/e2e/e2e_close_window TYPE_KEYS=$(BUILD_DIR)/tests/e2e/e2e_type_keys \
+	@PENTRAIL=$(BUILD_DIR)/pentrail $(WINDOW_TOOLS) \
 		LATENCY=$(BUILD_DIR)/bench/pentrail_window_latency /usr/bin/python3 bench/system_bench.py
 	@/usr/bin/python3 bench/web_bench.py $(WEB_DIR)
 	@PENTRAIL=$(BUILD_DIR)/pentrail /usr/bin/python3 bench/terminal_bytes.py
-	@PENTRAIL_WINDOWS=$(WINDOWS_DIR)/pentrail.exe PENTRAIL=$(BUILD_DIR)/pentrail \
-		CLOSE_WINDOW=$(BUILD_DIR)/tests/e2e/e2e_close_window /usr/bin/python3 bench/windows_bench.py
+	@PENTRAIL_WINDOWS=$(WINDOWS_DIR)/pentrail.exe PENTRAIL=$(BUILD_DIR)/pentrail $(WINDOW_TOOLS) \
+		/usr/bin/python3 bench/windows_bench.py
 
 # Emscripten's JavaScript optimizer finds Debian's acorn only through NODE_PATH.
 bench-deps:
