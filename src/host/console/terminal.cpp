@@ -153,6 +153,8 @@ void Terminal::give_back() {
     if (!is_present() || !is_taken_over_) {
         return;
     }
+    // Once: a second reset would pop a mode that the terminal's user had pushed.
+    is_taken_over_ = false;
     const long deadline_ms = write_deadline_ms();
     if (has_waiting_output()) {
         write_until(fd_, end_of_cut_sequence, deadline_ms);

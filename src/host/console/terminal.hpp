@@ -12,8 +12,8 @@
 namespace host {
 
 // The controlling terminal, borrowed for the run. Taking it over switches echo and line editing
-// off; `give_back` puts every mode back as it was, may run more than once, and is safe to call
-// from a signal handler.
+// off; `give_back` puts every mode back as it was, once however often it is called, and is safe
+// to call from a signal handler.
 //
 // Output never holds the program up for long, however slowly the terminal reads: what it does not
 // take at once waits here, in the order written, and a write waits for it only a little while.
