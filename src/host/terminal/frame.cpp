@@ -17,12 +17,19 @@ void append_cursor_to_row(int row, std::string& out) {
     out += 'H';
 }
 
-// The rows of cells that `changed` touches, as dot rows of the layout.
-DotRows cell_rows_of(const Rectangle& changed, const Frame& frame) {
-    const int cell_height = frame.cell.height;
-    const int first = changed.y / cell_height * cell_height;
-    const int end = (changed.y + changed.height + cell_height - 1) / cell_height * cell_height;
-    return {first, std::min(end, frame.layout.height())};
+// The dot rows of a sixel update of `changed`: from the top of a row of cells, where the cursor
+// puts the image, in whole bands of six rows, since a terminal may paint a band whole, and inside
+// the picture; an earlier row of cells where the bands would reach past its bottom.
+DotRows sixel_rows_of(const Rectangle& changed, const Frame& frame) {
+    const int changed_end = changed.y + changed.height;
+    for (int first = changed.y / frame.cell.height * frame.cell.height; first >= 0;
+         first -= frame.cell.height) {
+        const int bands = (changed_end - first + sixel_band_height - 1) / sixel_band_height;
+        if (const int end = first + bands * sixel_band_height; end <= frame.layout.height()) {
+            return {first, end};
+        }
+    }
+    return {0, frame.layout.height()};
 }
 
 // The dots of `next` that differ from those of `shown`; all of them without `shown`.
@@ -43,7 +50,7 @@ void append_sixel_changes(const Frame* shown, const Frame& next, std::string& ou
         append_sixel(next.picture, next.layout, {0, next.layout.height()}, out);
         return;
     }
-    const DotRows rows = cell_rows_of(changed, next);
+    const DotRows rows = sixel_rows_of(changed, next);
     append_cursor_to_row(rows.first / next.cell.height, out);
     append_sixel(next.picture, next.layout, rows, out);
 }

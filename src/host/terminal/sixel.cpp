@@ -12,7 +12,6 @@
 namespace host {
 namespace {
 
-constexpr int band_height = 6;
 constexpr char blank_sixel = '?';   // a sixel with none of its six dots set
 constexpr int shortest_repeat = 4;  // shorter runs take fewer bytes written out
 
@@ -103,12 +102,12 @@ void append_sixel(const Picture& picture, const Layout& layout, DotRows rows, st
     append_header(width, rows.end - rows.first, in_use, out);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(width));
     std::vector<std::uint8_t> sixels(colours.size() * row.size());
-    for (int band = rows.first; band < rows.end; band += band_height) {
+    for (int band = rows.first; band < rows.end; band += sixel_band_height) {
         if (band > rows.first) {
             out += '-';
         }
         std::ranges::fill(sixels, 0);
-        for (int dy = 0; dy < band_height && band + dy < rows.end; ++dy) {
+        for (int dy = 0; dy < sixel_band_height && band + dy < rows.end; ++dy) {
             scale_row(picture, layout, band + dy, row);
             for (std::size_t x = 0; x < row.size(); ++x) {
                 sixels[row[x] * row.size() + x] |= static_cast<std::uint8_t>(1 << dy);

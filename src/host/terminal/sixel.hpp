@@ -7,6 +7,9 @@
 
 namespace host {
 
+// The dot rows of one band of a sixel image.
+inline constexpr int sixel_band_height = 6;
+
 // Dot rows `first` up to `end` (not included) of a picture scaled and framed by a layout.
 struct DotRows {
     int first;

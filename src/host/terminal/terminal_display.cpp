@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "host/terminal/kitty_graphics.hpp"
+#include "host/terminal/sixel.hpp"
 #include "host/terminal/terminfo.hpp"
 
 namespace host {
@@ -174,7 +175,11 @@ Size space_for(Encoding encoding, const TerminalSize& size) {
     // cells times a cell's size.
     const Size cell = cell_for(encoding, size);
     const int rows = cell_kind_of(encoding) ? size.rows : size.rows - 1;
-    return {cell.width * size.columns, cell.height * rows};
+    const int height = cell.height * rows;
+    // A sixel image is whole bands of six rows: a terminal may paint a last band in part whole.
+    const int band_rows = encoding == Encoding::sixel ? height / sixel_band_height * sixel_band_height
+                                                      : height;
+    return {cell.width * size.columns, band_rows};
 }
 
 std::optional<Layout> layout_for(Encoding encoding, const TerminalSize& size) {
