@@ -149,9 +149,61 @@ TEST(AppendFrame, SendsWhatChangedInTheChosenEncoding) {
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         std::string bytes = "before";
-        host::append_frame(row.format, row.shown, row.next, bytes);
+        Frame next = row.next;
+        host::append_frame(row.format, row.shown, next, bytes);
         EXPECT_EQ(bytes, "before" + row.bytes);
     }
+}
+
+// Konsole takes kitty graphics images but ignores edits of them: a change is a patch over the
+// image, numbered from the last, until the most patches lie there and the image goes whole again.
+TEST(AppendFrame, PatchesKittyGraphicsImagesWhereTheTerminalEditsNoFrames) {
+    constexpr host::Size cell{8, 17};
+    constexpr FrameFormat patching{Encoding::kitty_graphics, ColourDepth::direct, Sync::off,
+                                   host::Erase::in_default_colour, host::KittyChanges::patches};
+    Frame shown{patterned_picture({0, 1, 2, 3}, 4), layout, cell};
+    Frame changed = shown;
+    changed.picture.pixels[40 * 320 + 100] ^= 1;  // dot (101, 41): cell 12 of row 2, at (5, 7)
+    const std::string whole = encoded([&](std::string& out) {
+        out += "\x1B[H";
+        host::append_kitty_image(changed.picture, layout, out);
+    });
+    const auto patch = [&](int number) {
+        return encoded([&](std::string& out) {
+            out += "\x1B[3;13H";
+            host::append_kitty_patch(changed.picture, layout, {101, 41, 1, 1}, {5, 7}, number,
+                                     out);
+        });
+    };
+    struct Case {
+        const char* name;
+        int patches_shown;
+        const Frame& next;
+        std::string bytes;
+        int patches_after;
+    };
+    const Case cases[] = {
+        {"the first patch", 0, changed, patch(0), 1},
+        {"the next patch", 7, changed, patch(7), 8},
+        {"the last patch", host::most_kitty_patches - 1, changed,
+         patch(host::most_kitty_patches - 1), host::most_kitty_patches},
+        {"the most patches lie there: whole again", host::most_kitty_patches, changed, whole, 0},
+        {"no change keeps the patches", 5, shown, "", 5},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        shown.patches = row.patches_shown;
+        Frame next = row.next;
+        std::string bytes;
+        host::append_frame(patching, &shown, next, bytes);
+        EXPECT_EQ(bytes, row.bytes);
+        EXPECT_EQ(next.patches, row.patches_after);
+    }
+    // The patch itself: a=T of RGB data under an id of its own, the image's id (1346719316) and
+    // one more than its number, offset into its cell.
+    EXPECT_TRUE(patch(3).find("a=T,f=24,o=z,s=1,v=1,i=1346719320,p=1,C=1,X=5,Y=7,") !=
+                std::string::npos)
+        << patch(3);
 }
 
 // A terminal may paint the last band of a sixel image whole, so an update is whole bands of six

@@ -17,6 +17,14 @@ void append_cursor_to_row(int row, std::string& out) {
     out += 'H';
 }
 
+void append_cursor_to(int column, int row, std::string& out) {
+    out += "\x1B[";
+    append_decimal(out, row + 1);
+    out += ';';
+    append_decimal(out, column + 1);
+    out += 'H';
+}
+
 // The dot rows of a sixel update of `changed`: from the top of a row of cells, where the cursor
 // puts the image, in whole bands of six rows, since a terminal may paint a band whole, and inside
 // the picture; an earlier row of cells where the bands would reach past its bottom.
@@ -55,17 +63,32 @@ void append_sixel_changes(const Frame* shown, const Frame& next, std::string& ou
     append_sixel(next.picture, next.layout, rows, out);
 }
 
-void append_kitty_changes(const Frame* shown, const Frame& next, std::string& out) {
-    const Rectangle changed = changed_dots_of(shown, next);
-    if (is_whole(changed, next.layout)) {
-        out += cursor_home;
-        append_kitty_image(next.picture, next.layout, out);
-        return;
-    }
-    append_kitty_area(next.picture, next.layout, changed, out);
+// A patch goes to the cell that holds the changed dots' top left corner, offset inside it.
+void append_kitty_patch_of(const Frame& shown, const Rectangle& changed, Frame& next,
+                           std::string& out) {
+    const Size cell = next.cell;
+    append_cursor_to(changed.x / cell.width, changed.y / cell.height, out);
+    append_kitty_patch(next.picture, next.layout, changed,
+                       {changed.x % cell.width, changed.y % cell.height}, shown.patches, out);
+    next.patches = shown.patches + 1;
 }
 
-void append_changes(const FrameFormat& format, const Frame* shown, const Frame& next,
+void append_kitty_changes(KittyChanges changes, const Frame* shown, Frame& next,
+                          std::string& out) {
+    const Rectangle changed = changed_dots_of(shown, next);
+    const bool is_patched = changes == KittyChanges::patches;
+    if (is_whole(changed, next.layout) || (is_patched && shown->patches == most_kitty_patches)) {
+        out += cursor_home;
+        append_kitty_image(next.picture, next.layout, out);
+        next.patches = 0;
+    } else if (is_patched) {
+        append_kitty_patch_of(*shown, changed, next, out);
+    } else {
+        append_kitty_area(next.picture, next.layout, changed, out);
+    }
+}
+
+void append_changes(const FrameFormat& format, const Frame* shown, Frame& next,
                     std::string& out) {
     const bool is_in_place = shown && shown->layout == next.layout && shown->cell == next.cell;
     const Frame* in_place = is_in_place ? shown : nullptr;
@@ -75,7 +98,7 @@ void append_changes(const FrameFormat& format, const Frame* shown, const Frame& 
     } else if (format.encoding == Encoding::sixel) {
         append_sixel_changes(in_place, next, out);
     } else {
-        append_kitty_changes(in_place, next, out);
+        append_kitty_changes(format.kitty_changes, in_place, next, out);
     }
 }
 
@@ -96,9 +119,10 @@ std::optional<CellKind> cell_kind_of(Encoding encoding) {
     return std::nullopt;
 }
 
-void append_frame(const FrameFormat& format, const Frame* shown, const Frame& next,
-                  std::string& out) {
-    if (shown && *shown == next) {
+void append_frame(const FrameFormat& format, const Frame* shown, Frame& next, std::string& out) {
+    if (shown && shown->picture == next.picture && shown->layout == next.layout &&
+        shown->cell == next.cell) {
+        next.patches = shown->patches;
         return;
     }
     if (format.sync == Sync::on) {

@@ -222,9 +222,10 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::open(Terminal& terminal, Displ
     if (!encoding) {
         return nullptr;
     }
-    const FrameFormat format{*encoding, colour_depth_of(terminal, capabilities),
-                             capabilities.synchronized_output ? Sync::on : Sync::off,
-                             erase_of(terminal)};
+    const FrameFormat format{
+        *encoding, colour_depth_of(terminal, capabilities),
+        capabilities.synchronized_output ? Sync::on : Sync::off, erase_of(terminal),
+        capabilities.kitty_frame_edits ? KittyChanges::frame_edits : KittyChanges::patches};
     return std::make_unique<TerminalDisplay>(terminal, candidates, format, capabilities);
 }
 
@@ -281,7 +282,7 @@ int TerminalDisplay::present_if_due(const pc::VideoAdapter& video) {
         fit_to_terminal();
     }
     if (layout_) {
-        const Frame next{picture_of(video), *layout_, cell_};
+        Frame next{picture_of(video), *layout_, cell_};
         append_frame(format_, shown_ ? &*shown_ : nullptr, next, bytes_);
         shown_ = next;
     }
