@@ -8,6 +8,7 @@ The closing tool is named by the environment variable CLOSE_WINDOW.
 import os
 import re
 import select
+import signal
 import subprocess
 import tempfile
 import time
@@ -46,6 +47,10 @@ class Screenshot:
     def pixel(self, x, y):
         start = 3 * (y * self.width + x)
         return int.from_bytes(self._pixels[start : start + 3], "big")
+
+    def pixels(self):
+        """The pixels row by row, three bytes (red, green, blue) each."""
+        return self._pixels
 
     def is_span_of(self, rgb, y, left, right):
         """Whether the pixels from `left` to before `right` in row `y` are all of colour `rgb`."""
@@ -108,15 +113,15 @@ class VirtualDisplay:
             written += chunk
         return written.decode().strip()
 
-    def start_client(self, argv):
-        """Starts `argv` as a client of this display, in a session of its own, its output
-        discarded; returns its process."""
+    def start_client(self, argv, environment=None):
+        """Starts `argv` as a client of this display, in a session of its own, with `environment`
+        added to the display's, its output discarded; returns its process."""
         return subprocess.Popen(
             argv,
             stdin=subprocess.DEVNULL,
             stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL,
-            env=self._environment,
+            env={**self._environment, **(environment or {})},
             start_new_session=True,
         )
 
@@ -137,9 +142,10 @@ class VirtualDisplay:
         shown = ["--onlyvisible"] if only_shown else []
         return self._search(*shown, "--name", f"^{re.escape(title)}$")
 
-    def windows_of_class(self, name):
-        """The ids of the windows of the X class `name`."""
-        return self._search("--class", name)
+    def windows_of_class(self, name, only_shown=False):
+        """The ids of the windows of the X class `name`; with `only_shown`, only mapped ones."""
+        shown = ["--onlyvisible"] if only_shown else []
+        return self._search(*shown, "--class", name)
 
     def _search(self, *criteria):
         found = self._run(["xdotool", "search", *criteria], check=False)
@@ -221,6 +227,44 @@ class XtermRun(harness.ShellRun):
         """Where the text cell at `column`, `row` is in the window: (left, top, width, height)."""
         width, height = self.FONT_CELL
         return self.BORDER + column * width, self.BORDER + row * height, width, height
+
+
+class KonsoleRun(harness.ShellRun):
+    """The program run by the shell in Konsole on `display`, in a D-Bus session of its own as on a
+    desktop, drawn through Qt's X11 platform; its menu bar and tab bar hidden and its scrollbar
+    off, so that the window holds the toolbar and the terminal alone. The program itself sees no
+    display."""
+
+    def __init__(self, display, command='"$PENTRAIL"', columns=110, rows=30):
+        self._display = display
+        super().__init__(command, False, None, columns, rows)
+
+    def _open_terminal(self, argv, columns, rows, resources):
+        konsole = self._display.start_client(
+            ["dbus-run-session", "--", "konsole", "--nofork", "--hide-menubar", "--hide-tabbar"]
+            + ["-p", f"TerminalColumns={columns}", "-p", f"TerminalRows={rows}"]
+            + ["-p", "ScrollBarPosition=2", "-e", *argv],
+            {"QT_QPA_PLATFORM": "xcb"},
+        )
+        resources.callback(self._end_konsole, konsole)
+        shown = harness.wait_until(
+            lambda: self._display.windows_of_class("konsole", only_shown=True), "Konsole's window"
+        )
+        if len(shown) != 1:
+            raise AssertionError(f"{len(shown)} Konsole windows: {shown}")
+        self.window = shown[0]
+
+    def _end_konsole(self, session):
+        """Ends Konsole with the D-Bus session it runs in, both in the process group that the
+        session leads, and waits until its window is gone."""
+        try:
+            os.killpg(session.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        _end(session)
+        harness.wait_until(
+            lambda: not self._display.windows_of_class("konsole"), "Konsole's window to be gone"
+        )
 
 
 def _end(process):

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "host/terminal/frame.hpp"
 #include "host/terminal/kitty_graphics.hpp"
@@ -206,38 +207,37 @@ TEST(AppendFrame, PatchesKittyGraphicsImagesWhereTheTerminalEditsNoFrames) {
         << patch(3);
 }
 
-// A terminal may paint the last band of a sixel image whole, so an update is whole bands of six
-// rows of the picture, from the top of the row of cells the cursor puts it in.
-TEST(AppendFrame, RedrawsSixelChangesInWholeBandsFromTheTopOfARowOfCells) {
-    // 13-pixel cells, as xterm's fixed font; the picture 204 rows, 34 bands, pixel row y at dot
-    // row y + 2.
+// A terminal may paint the last band of a sixel image whole, and Konsole drops an image whose
+// cells later ones cover: an update is whole strips of rows of cells and of bands of six rows.
+TEST(AppendFrame, RedrawsSixelChangesInStripsOfWholeCellsAndBands) {
+    // 13-pixel cells, as xterm's fixed font: strips of 78 rows, six rows of cells and 13 bands.
+    // The picture is 204 rows, pixel row y at dot row y + 2.
     constexpr host::Layout banded_layout{1, 1, 1, 2, 1, 2};
     constexpr host::Size cell{6, 13};
     struct Case {
         const char* name;
-        std::size_t pixel;
+        std::vector<int> pixel_rows;
         int cursor_row;
         host::DotRows rows;
     };
     const Case cases[] = {
-        {"a dot in the first band", 500, 1, {0, 6}},
-        {"a dot in the third row of cells: from its top", 26 * 320 + 7, 3, {26, 32}},
-        {"a dot across two bands from a row's top", 31 * 320 + 7, 3, {26, 38}},
-        // From row 13's top the bands reach past the picture's end at 204; from row 12's they
-        // end there exactly.
-        {"the last pixel row: rows of cells further up", 199 * 320 + 7, 13, {156, 204}},
+        {"a dot in the first strip", {1}, 1, {0, 78}},
+        {"a dot in the second strip", {90}, 7, {78, 156}},
+        {"the last rows of a strip and the first of the next", {74, 77}, 1, {0, 156}},
+        {"the last strip, cut at the picture's end", {199}, 13, {156, 204}},
     };
     const Frame first{patterned_picture({0, 1, 2, 3}, 4), banded_layout, cell};
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         Frame next = first;
-        next.picture.pixels[row.pixel] ^= 1;
+        for (const int y : row.pixel_rows) {
+            next.picture.pixels[static_cast<std::size_t>(y * 320 + 7)] ^= 1;
+        }
         std::string expected = "\x1B[" + std::to_string(row.cursor_row) + "H";
         host::append_sixel(next.picture, banded_layout, row.rows, expected);
         std::string bytes;
         host::append_frame({Encoding::sixel, ColourDepth::direct, Sync::off}, &first, next, bytes);
         EXPECT_EQ(bytes, expected);
-        EXPECT_EQ((row.rows.end - row.rows.first) % host::sixel_band_height, 0);
     }
 }
 

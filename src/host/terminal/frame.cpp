@@ -1,6 +1,7 @@
 #include "host/terminal/frame.hpp"
 
 #include <algorithm>
+#include <numeric>
 
 #include "host/terminal/decimal.hpp"
 #include "host/terminal/kitty_graphics.hpp"
@@ -25,19 +26,15 @@ void append_cursor_to(int column, int row, std::string& out) {
     out += 'H';
 }
 
-// The dot rows of a sixel update of `changed`: from the top of a row of cells, where the cursor
-// puts the image, in whole bands of six rows, since a terminal may paint a band whole, and inside
-// the picture; an earlier row of cells where the bands would reach past its bottom.
+// The dot rows of a sixel update of `changed`: whole strips from the top of the picture, each as
+// many rows of cells as make whole bands of six rows, the last one cut at the picture's end. A
+// terminal may paint a band whole, and Konsole drops an earlier image whose cells later ones
+// cover: an update that covers whole cells leaves nothing of the picture to one it drops.
 DotRows sixel_rows_of(const Rectangle& changed, const Frame& frame) {
-    const int changed_end = changed.y + changed.height;
-    for (int first = changed.y / frame.cell.height * frame.cell.height; first >= 0;
-         first -= frame.cell.height) {
-        const int bands = (changed_end - first + sixel_band_height - 1) / sixel_band_height;
-        if (const int end = first + bands * sixel_band_height; end <= frame.layout.height()) {
-            return {first, end};
-        }
-    }
-    return {0, frame.layout.height()};
+    const int strip = std::lcm(frame.cell.height, sixel_band_height);
+    const int first = changed.y / strip * strip;
+    const int end = (changed.y + changed.height + strip - 1) / strip * strip;
+    return {first, std::min(end, frame.layout.height())};
 }
 
 // The dots of `next` that differ from those of `shown`; all of them without `shown`.
