@@ -23,8 +23,8 @@ _DIRECT_COLOUR = b"\x1bP1$r48:2::1:2:3m\x1b\\"
 # The terminals played, by name: the display the program is asked for, what each answers, and
 # its size in cells and in pixels (0 where it does not say). Every one of them synchronises output,
 # so that each frame the program writes stands between the marks that begin and end it. kitty
-# names itself, and so gets edits of its image; Konsole (22.12's replies, but for mode 2026) does
-# not, and gets patches over it.
+# names itself, and so gets edits of its image; Konsole (22.12's replies, but for mode 2026, and
+# its cells of 8 x 17 pixels) does not, and gets patches over it, or sixel when asked for.
 KINDS = {
     "kitty": Kind(
         "kitty",
@@ -36,6 +36,14 @@ KINDS = {
     ),
     "konsole": Kind(
         "kitty",
+        b"\x1b_Gi=31;OK\x1b\\" + _SYNCHRONIZED_OUTPUT + b"\x1bP>|Konsole 22.12.3\x1b\\"
+        + b"\x1b[?62;1;4c",
+        110,
+        40,
+        (880, 680),
+    ),
+    "konsole-sixel": Kind(
+        "sixel",
         b"\x1b_Gi=31;OK\x1b\\" + _SYNCHRONIZED_OUTPUT + b"\x1bP>|Konsole 22.12.3\x1b\\"
         + b"\x1b[?62;1;4c",
         110,

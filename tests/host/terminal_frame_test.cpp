@@ -50,13 +50,14 @@ TEST(AppendFrame, SendsWhatChangedInTheChosenEncoding) {
     const Frame smaller_cells{second.picture, layout, {4, 5}};
 
     const std::string sixel = encoded([&](std::string& out) {
-        host::append_sixel(second.picture, layout, {0, layout.height()}, out);
+        host::append_sixel(second.picture, layout, {0, 0, layout.width(), layout.height()}, out);
     });
     const std::string sixel_row = encoded([&](std::string& out) {
-        host::append_sixel(second.picture, layout, {0, 6}, out);
+        host::append_sixel(second.picture, layout, {180, 0, 4, 6}, out);
     });
     const std::string resized_sixel = encoded([&](std::string& out) {
-        host::append_sixel(second.picture, wider_layout, {0, wider_layout.height()}, out);
+        host::append_sixel(second.picture, wider_layout,
+                           {0, 0, wider_layout.width(), wider_layout.height()}, out);
     });
     const std::string kitty =
         encoded([&](std::string& out) { host::append_kitty_image(second.picture, layout, out); });
@@ -90,11 +91,11 @@ TEST(AppendFrame, SendsWhatChangedInTheChosenEncoding) {
          nullptr,
          second,
          "\x1B[H" + sixel},
-        {"sixel, the changed row of cells in place",
+        {"sixel, the changed cell in place",
          {Encoding::sixel, direct, Sync::off},
          &first,
          second,
-         "\x1B[1H" + sixel_row},
+         "\x1B[1;46H" + sixel_row},
         {"sixel, synchronised",
          {Encoding::sixel, direct, Sync::on},
          nullptr,
@@ -208,33 +209,36 @@ TEST(AppendFrame, PatchesKittyGraphicsImagesWhereTheTerminalEditsNoFrames) {
 }
 
 // A terminal may paint the last band of a sixel image whole, and Konsole drops an image whose
-// cells later ones cover: an update is whole strips of rows of cells and of bands of six rows.
-TEST(AppendFrame, RedrawsSixelChangesInStripsOfWholeCellsAndBands) {
-    // 13-pixel cells, as xterm's fixed font: strips of 78 rows, six rows of cells and 13 bands.
-    // The picture is 204 rows, pixel row y at dot row y + 2.
+// cells later ones cover: an update is whole cells, its rows whole strips of rows of cells and
+// of bands of six rows.
+TEST(AppendFrame, RedrawsSixelChangesInWholeCellsAndStripsOfBands) {
+    // 6x13-pixel cells, as xterm's fixed font: strips of 78 rows, six rows of cells and 13 bands.
+    // The picture is 322x204 dots, pixel (x, y) at dot (x + 1, y + 2).
     constexpr host::Layout banded_layout{1, 1, 1, 2, 1, 2};
     constexpr host::Size cell{6, 13};
     struct Case {
         const char* name;
-        std::vector<int> pixel_rows;
-        int cursor_row;
-        host::DotRows rows;
+        std::vector<host::Rectangle> pixels;
+        const char* cursor;
+        host::Rectangle area;
     };
     const Case cases[] = {
-        {"a dot in the first strip", {1}, 1, {0, 78}},
-        {"a dot in the second strip", {90}, 7, {78, 156}},
-        {"the last rows of a strip and the first of the next", {74, 77}, 1, {0, 156}},
-        {"the last strip, cut at the picture's end", {199}, 13, {156, 204}},
+        {"a dot in the first strip", {{7, 1, 1, 1}}, "\x1B[1;2H", {6, 0, 6, 78}},
+        {"a dot in the second strip", {{7, 90, 1, 1}}, "\x1B[7;2H", {6, 78, 6, 78}},
+        {"dots across cells and strips", {{4, 74, 1, 1}, {12, 77, 1, 1}}, "\x1B[1;1H",
+         {0, 0, 18, 156}},
+        {"the last cells, cut at the picture's edges", {{319, 199, 1, 1}}, "\x1B[13;54H",
+         {318, 156, 4, 48}},
     };
     const Frame first{patterned_picture({0, 1, 2, 3}, 4), banded_layout, cell};
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         Frame next = first;
-        for (const int y : row.pixel_rows) {
-            next.picture.pixels[static_cast<std::size_t>(y * 320 + 7)] ^= 1;
+        for (const host::Rectangle& pixel : row.pixels) {
+            next.picture.pixels[static_cast<std::size_t>(pixel.y * 320 + pixel.x)] ^= 1;
         }
-        std::string expected = "\x1B[" + std::to_string(row.cursor_row) + "H";
-        host::append_sixel(next.picture, banded_layout, row.rows, expected);
+        std::string expected = row.cursor;
+        host::append_sixel(next.picture, banded_layout, row.area, expected);
         std::string bytes;
         host::append_frame({Encoding::sixel, ColourDepth::direct, Sync::off}, &first, next, bytes);
         EXPECT_EQ(bytes, expected);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 #include "host/terminal/decimal.hpp"
 #include "host/terminal/kitty_graphics.hpp"
@@ -12,12 +13,6 @@ namespace {
 
 constexpr std::string_view cursor_home = "\x1B[H";
 
-void append_cursor_to_row(int row, std::string& out) {
-    out += "\x1B[";
-    append_decimal(out, row + 1);
-    out += 'H';
-}
-
 void append_cursor_to(int column, int row, std::string& out) {
     out += "\x1B[";
     append_decimal(out, row + 1);
@@ -26,15 +21,23 @@ void append_cursor_to(int column, int row, std::string& out) {
     out += 'H';
 }
 
-// The dot rows of a sixel update of `changed`: whole strips from the top of the picture, each as
-// many rows of cells as make whole bands of six rows, the last one cut at the picture's end. A
-// terminal may paint a band whole, and Konsole drops an earlier image whose cells later ones
-// cover: an update that covers whole cells leaves nothing of the picture to one it drops.
-DotRows sixel_rows_of(const Rectangle& changed, const Frame& frame) {
+// `first` and `end` rounded out to multiples of `step`, the end cut at `limit`.
+std::pair<int, int> rounded_out(int first, int end, int step, int limit) {
+    return {first / step * step, std::min((end + step - 1) / step * step, limit)};
+}
+
+// The dots of a sixel update of `changed`: whole cells, and rows in whole strips from the top of
+// the picture, each as many rows of cells as make whole bands of six rows; cut at the picture's
+// right and bottom edges. A terminal may paint a band whole, and Konsole drops an earlier image
+// whose cells later ones cover: an update that covers whole cells leaves nothing of the picture
+// to one it drops.
+Rectangle sixel_area_of(const Rectangle& changed, const Frame& frame) {
     const int strip = std::lcm(frame.cell.height, sixel_band_height);
-    const int first = changed.y / strip * strip;
-    const int end = (changed.y + changed.height + strip - 1) / strip * strip;
-    return {first, std::min(end, frame.layout.height())};
+    const auto [left, right] = rounded_out(changed.x, changed.x + changed.width, frame.cell.width,
+                                           frame.layout.width());
+    const auto [top, bottom] =
+        rounded_out(changed.y, changed.y + changed.height, strip, frame.layout.height());
+    return {left, top, right - left, bottom - top};
 }
 
 // The dots of `next` that differ from those of `shown`; all of them without `shown`.
@@ -52,12 +55,12 @@ void append_sixel_changes(const Frame* shown, const Frame& next, std::string& ou
     const Rectangle changed = changed_dots_of(shown, next);
     if (is_whole(changed, next.layout)) {
         out += cursor_home;
-        append_sixel(next.picture, next.layout, {0, next.layout.height()}, out);
+        append_sixel(next.picture, next.layout, changed, out);
         return;
     }
-    const DotRows rows = sixel_rows_of(changed, next);
-    append_cursor_to_row(rows.first / next.cell.height, out);
-    append_sixel(next.picture, next.layout, rows, out);
+    const Rectangle area = sixel_area_of(changed, next);
+    append_cursor_to(area.x / next.cell.width, area.y / next.cell.height, out);
+    append_sixel(next.picture, next.layout, area, out);
 }
 
 // A patch goes to the cell that holds the changed dots' top left corner, offset inside it.
