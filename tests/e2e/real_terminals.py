@@ -1,14 +1,17 @@
-"""The picture in real terminals that take images, each on an X server of the tests' own: Konsole
-with kitty graphics, which it takes without edits of an image, and with sixel. Each picture is
+"""The picture in real terminals that take images: Konsole on an X server of the tests' own, with
+kitty graphics, which it takes without edits of an image, and with sixel; foot on weston, with
+sixel. Each picture is
 compared at the centre of every one of its pixels, and of the border a pixel wide around it,
 with the picture that the keys typed draw: after movement keys one at a time, a fast run of
 them, and colour keys; Q then gives the terminal back with its modes as they were and no image
 left on it."""
 
+import subprocess
 import unittest
 
 import harness
 import virtual_display
+import wayland
 from pictures import PALETTE, SURFACE_HEIGHT, SURFACE_WIDTH, WHITE
 from terminal_display import draw, first_few
 
@@ -30,8 +33,6 @@ STEPS = [
 X_KEY_NAMES = {" ": "space"}
 # Kitty graphics images show their colours exactly; a sixel colour register holds percentages.
 TOLERANCE = {"kitty": 0, "sixel": 2}
-# Where the pointer stays, away from Konsole's window at the top left of the screen.
-POINTER_CORNER = (1279, 1023)
 
 
 def is_within(shown, expected, tolerance):
@@ -50,11 +51,16 @@ def shows_blank_picture(shot):
     return count >= SURFACE_WIDTH * SURFACE_HEIGHT
 
 
-def picture_place(shot):
+def picture_place(shot, pointer_area):
     """Where the picture is, from the white rectangle of its dot `FIRST_DOT`: (left, top, width,
-    height) of its pixels in the window. None until there is exactly one white rectangle."""
+    height) of its pixels in the window. None until there is exactly one white rectangle outside
+    `pointer_area` (left, top, right, bottom), where a pointer may show white too."""
+    left, top, right, bottom = pointer_area
     white = [
-        (x, y) for y in range(shot.height) for x in range(shot.width) if shot.pixel(x, y) == WHITE
+        (x, y)
+        for y in range(shot.height)
+        for x in range(shot.width)
+        if shot.pixel(x, y) == WHITE and not (left <= x < right and top <= y < bottom)
     ]
     if not white:
         return None
@@ -98,7 +104,35 @@ def picture_colours_left(shot, place, colours):
     )
 
 
-class KonsoleTest(virtual_display.DisplayTestCase):
+class FootRun(harness.ShellRun):
+    """The program run by the shell in foot on `weston`, whose output is the window `output` of
+    the X server `display`. The program itself sees no display."""
+
+    def __init__(self, display, weston, output, command='"$PENTRAIL"', columns=99, rows=33):
+        self._display, self._weston, self.window = display, weston, output
+        super().__init__(command, False, None, columns, rows)
+
+    def _open_terminal(self, argv, columns, rows, resources):
+        foot = subprocess.Popen(
+            ["foot", f"--window-size-chars={columns}x{rows}", *argv],
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+            env={**harness.program_environment(), **self._weston.environment()},
+            start_new_session=True,
+        )
+        resources.callback(virtual_display.end, foot)
+
+
+class RealTerminalTest:
+    """What each real terminal shows, the terminal opened by `run`, on `self.display`, with the
+    pointer at `pointer`, away from the picture."""
+
+    # The screen's bottom right corner, away from a window at the top left; what of the window
+    # the pointer may cover there, none.
+    pointer = (1279, 1023)
+    pointer_area = (0, 0, 0, 0)
+
     def type(self, run, keys):
         self.display.press(run.window, *(X_KEY_NAMES.get(key, key) for key in keys))
 
@@ -107,11 +141,9 @@ class KonsoleTest(virtual_display.DisplayTestCase):
             lambda: differences(self.display.screenshot(run.window), place, keys, tolerance), what
         )
 
-    def check_keys_in_konsole(self, display_kind, tolerance):
-        with virtual_display.KonsoleRun(
-            self.display, f'"$PENTRAIL" --display={display_kind}'
-        ) as run:
-            self.display.move_pointer(*POINTER_CORNER)
+    def check_keys(self, run, tolerance):
+        with run:
+            self.display.move_pointer(*self.pointer)
             run.start()
             run.program_pid()
             # Keys typed before the picture shows could meet the program's questions to the
@@ -122,7 +154,8 @@ class KonsoleTest(virtual_display.DisplayTestCase):
             )
             self.type(run, FIRST_KEYS)
             place = harness.wait_until(
-                lambda: picture_place(self.display.screenshot(run.window)), "the first dot"
+                lambda: picture_place(self.display.screenshot(run.window), self.pointer_area),
+                "the first dot",
             )
             typed = FIRST_KEYS
             self.wait_for_picture(run, place, typed, tolerance, "the first dot")
@@ -145,11 +178,46 @@ class KonsoleTest(virtual_display.DisplayTestCase):
                 "the picture gone after Q",
             )
 
+
+
+class KonsoleTest(RealTerminalTest, virtual_display.DisplayTestCase):
+    def konsole(self, display_kind):
+        return virtual_display.KonsoleRun(self.display, f'"$PENTRAIL" --display={display_kind}')
+
     def test_kitty_graphics_show_every_key_and_q_gives_the_terminal_back(self):
-        self.check_keys_in_konsole("auto", TOLERANCE["kitty"])
+        self.check_keys(self.konsole("auto"), TOLERANCE["kitty"])
 
     def test_sixel_shows_every_key_and_q_gives_the_terminal_back(self):
-        self.check_keys_in_konsole("sixel", TOLERANCE["sixel"])
+        self.check_keys(self.konsole("sixel"), TOLERANCE["sixel"])
+
+
+class FootTest(RealTerminalTest, unittest.TestCase):
+    # Weston draws its own pointer where the X pointer last was in its output: there at the top
+    # left corner, away from the window it centres, and no larger than 32 pixels square.
+    pointer = (1, 1)
+    pointer_area = (0, 0, 33, 33)
+
+    @classmethod
+    def setUpClass(cls):
+        cls.display = virtual_display.VirtualDisplay()
+        # No panel, whose clock changes, and a background none of the program's colours.
+        cls.weston = wayland.Weston(
+            ["--backend=x11-backend.so", "--use-pixman", "--width=1200", "--height=900"],
+            {"DISPLAY": cls.display.name},
+            "[shell]\npanel-position=none\nbackground-color=0xff203040\n",
+        )
+        cls.output = harness.wait_until(
+            lambda: cls.display.windows_of_class(wayland.COMPOSITOR_CLASS), "weston's output"
+        )[0]
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.weston.close()
+        cls.display.close()
+
+    def test_sixel_shows_every_key_and_q_gives_the_terminal_back(self):
+        run = FootRun(self.display, self.weston, self.output)
+        self.check_keys(run, TOLERANCE["sixel"])
 
 
 if __name__ == "__main__":

@@ -95,7 +95,7 @@ class VirtualDisplay:
         self.close()
 
     def close(self):
-        _end(self._server)
+        end(self._server)
         self._log.close()
 
     def _display_number(self, reader):
@@ -220,7 +220,7 @@ class XtermRun(harness.ShellRun):
             + ["-bg", f"#{self.BACKGROUND:06X}", "-fg", f"#{self.FOREGROUND:06X}"]
             + ["-cr", f"#{self.CURSOR:06X}", "-e", *argv]
         )
-        resources.callback(_end, xterm)
+        resources.callback(end, xterm)
         self.window = self._display.wait_for_window(self.title)
 
     def cell_rectangle(self, column, row):
@@ -261,13 +261,13 @@ class KonsoleRun(harness.ShellRun):
             os.killpg(session.pid, signal.SIGTERM)
         except ProcessLookupError:
             pass
-        _end(session)
+        end(session)
         harness.wait_until(
             lambda: not self._display.windows_of_class("konsole"), "Konsole's window to be gone"
         )
 
 
-def _end(process):
+def end(process):
     """Ends `process`, killing it when it does not end within the deadline."""
     process.terminate()
     try:
