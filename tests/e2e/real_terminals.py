@@ -1,6 +1,6 @@
 """The picture in real terminals that take images: Konsole on an X server of the tests' own, with
 kitty graphics, which it takes without edits of an image, and with sixel; foot on weston, with
-sixel. Each picture is
+sixel; and xfce4-terminal, whose font draws the braille cells' dots apart. Each picture is
 compared at the centre of every one of its pixels, and of the border a pixel wide around it,
 with the picture that the keys typed draw: after movement keys one at a time, a fast run of
 them, and colour keys; Q then gives the terminal back with its modes as they were and no image
@@ -218,6 +218,58 @@ class FootTest(RealTerminalTest, unittest.TestCase):
     def test_sixel_shows_every_key_and_q_gives_the_terminal_back(self):
         run = FootRun(self.display, self.weston, self.output)
         self.check_keys(run, TOLERANCE["sixel"])
+
+
+# A rectangle seven pixels wide and tall on blue, in braille at a dot a pixel: its left edge in
+# the left column of dots of its cells, its right edge in the right column.
+RECTANGLE_KEYS = "1" + "d" * 7 + "s" * 7 + "a" * 7 + "w" * 7
+# A pixel of a braille dot drawn light: the font's dots are smoothed into the blue around them, so
+# at least half way to white.
+LIGHT = 0x80
+
+
+def is_light(rgb):
+    return all((rgb >> shift & 0xFF) >= LIGHT for shift in (0, 8, 16))
+
+
+def light_runs(shot):
+    """How many light pixels the window shows, and the longest row of them side by side."""
+    count = longest = 0
+    for y in range(shot.height):
+        run = 0
+        for x in range(shot.width):
+            run = run + 1 if is_light(shot.pixel(x, y)) else 0
+            count += run > 0
+            longest = max(longest, run)
+    return count, longest
+
+
+class XfceTerminalTest(virtual_display.DisplayTestCase):
+    def test_braille_draws_the_lines_as_dots_on_every_side_and_q_gives_the_terminal_back(self):
+        """A cell drawn inverted, white as the ground and the picture's colour as its dots, shows
+        as a light block a whole cell wide; white drawn as the dots shows none that wide."""
+        with virtual_display.XfceTerminalRun(
+            self.display, f"braille test {self.id()}", '"$PENTRAIL" --display=braille'
+        ) as run:
+            self.display.move_pointer(1279, 1023)
+            run.start()
+            run.program_pid()
+            harness.wait_until(
+                lambda: shows_blank_picture(self.display.screenshot(run.window)),
+                "the blank black picture at the start",
+            )
+            self.display.press(run.window, *RECTANGLE_KEYS)
+            # Each of the rectangle's 28 dots shows at least a light pixel.
+            count, longest = harness.wait_until(
+                lambda: (found := light_runs(self.display.screenshot(run.window)))[0] >= 28
+                and found,
+                "the rectangle's dots",
+            )
+            cell_width = self.display.screenshot(run.window).width // run.columns
+            self.assertLess(longest, cell_width, f"a light block {longest} pixels wide")
+            self.display.press(run.window, "q")
+            self.assertEqual(run.exit_status(), 0)
+            self.assertEqual(run.modes_after(), "same")
 
 
 if __name__ == "__main__":

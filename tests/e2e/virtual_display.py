@@ -255,16 +255,42 @@ class KonsoleRun(harness.ShellRun):
         self.window = shown[0]
 
     def _end_konsole(self, session):
-        """Ends Konsole with the D-Bus session it runs in, both in the process group that the
-        session leads, and waits until its window is gone."""
-        try:
-            os.killpg(session.pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-        end(session)
+        """Ends Konsole with the D-Bus session it runs in, and waits until its window is gone."""
+        end_session(session)
         harness.wait_until(
             lambda: not self._display.windows_of_class("konsole"), "Konsole's window to be gone"
         )
+
+
+class XfceTerminalRun(harness.ShellRun):
+    """The program run by the shell in xfce4-terminal (VTE) on `display`, in a D-Bus session of
+    its own, with the window title `title`, the font DejaVu Sans Mono at 6 points, and no menu
+    bar, toolbar or scrollbar. The program itself sees no display."""
+
+    def __init__(self, display, title, command='"$PENTRAIL"', columns=170, rows=56):
+        self._display = display
+        self.title = title
+        self.columns = columns
+        super().__init__(command, False, None, columns, rows)
+
+    def _open_terminal(self, argv, columns, rows, resources):
+        terminal = self._display.start_client(
+            ["dbus-run-session", "--", "xfce4-terminal", "--disable-server", "-T", self.title]
+            + [f"--geometry={columns}x{rows}", "--font=DejaVu Sans Mono 6", "--hide-menubar"]
+            + ["--hide-toolbar", "--hide-scrollbar", "-x", *argv]
+        )
+        resources.callback(end_session, terminal)
+        self.window = self._display.wait_for_window(self.title)
+
+
+def end_session(session):
+    """Ends a D-Bus session started by `start_client` and the clients in it, all in the process
+    group that the session leads."""
+    try:
+        os.killpg(session.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        pass
+    end(session)
 
 
 def end(process):
