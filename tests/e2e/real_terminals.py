@@ -43,12 +43,19 @@ def is_within(shown, expected, tolerance):
     )
 
 
+def channels_where(shot, value, combine):
+    """A byte a pixel: `value` where each of its channels is `value`, with `combine` the bitwise
+    operation that keeps `value` only where every channel has it (| for 0, & for 255); counted and
+    searched fast, as the screenshots are large."""
+    pixels = shot.pixels()
+    red, green, blue = (int.from_bytes(pixels[i::3], "big") for i in range(3))
+    return combine(combine(red, green), blue).to_bytes(len(pixels) // 3, "big")
+
+
 def shows_blank_picture(shot):
     """Whether the window shows at least as many black pixels as the picture has."""
-    black = PALETTE[0].to_bytes(3, "big")
-    pixels = shot.pixels()
-    count = sum(pixels[i : i + 3] == black for i in range(0, len(pixels), 3))
-    return count >= SURFACE_WIDTH * SURFACE_HEIGHT
+    black = channels_where(shot, 0, lambda a, b: a | b).count(0)
+    return black >= SURFACE_WIDTH * SURFACE_HEIGHT
 
 
 def picture_place(shot, pointer_area):
@@ -56,12 +63,14 @@ def picture_place(shot, pointer_area):
     height) of its pixels in the window. None until there is exactly one white rectangle outside
     `pointer_area` (left, top, right, bottom), where a pointer may show white too."""
     left, top, right, bottom = pointer_area
-    white = [
-        (x, y)
-        for y in range(shot.height)
-        for x in range(shot.width)
-        if shot.pixel(x, y) == WHITE and not (left <= x < right and top <= y < bottom)
-    ]
+    whites = channels_where(shot, 0xFF, lambda a, b: a & b)
+    white = []
+    at = whites.find(0xFF)
+    while at >= 0:
+        x, y = at % shot.width, at // shot.width
+        if not (left <= x < right and top <= y < bottom):
+            white.append((x, y))
+        at = whites.find(0xFF, at + 1)
     if not white:
         return None
     left, top = min(x for x, _ in white), min(y for _, y in white)

@@ -277,7 +277,10 @@ class XfceTerminalRun(harness.ShellRun):
         terminal = self._display.start_client(
             ["dbus-run-session", "--", "xfce4-terminal", "--disable-server", "-T", self.title]
             + [f"--geometry={columns}x{rows}", "--font=DejaVu Sans Mono 6", "--hide-menubar"]
-            + ["--hide-toolbar", "--hide-scrollbar", "-x", *argv]
+            + ["--hide-toolbar", "--hide-scrollbar", "-x"]
+            # VTE switches IUTF8 on a moment after it starts the command, which could be after
+            # the shell notes the modes before the run: on from the start, it changes nothing.
+            + ["/bin/sh", "-c", 'stty iutf8 && exec "$@"', "sh", *argv]
         )
         resources.callback(end_session, terminal)
         self.window = self._display.wait_for_window(self.title)
