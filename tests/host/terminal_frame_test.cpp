@@ -173,8 +173,7 @@ TEST(AppendFrame, PatchesKittyGraphicsImagesWhereTheTerminalEditsNoFrames) {
     const auto patch = [&](int number) {
         return encoded([&](std::string& out) {
             out += "\x1B[3;13H";
-            host::append_kitty_patch(changed.picture, layout, {101, 41, 1, 1}, {5, 7}, number,
-                                     out);
+            host::append_kitty_patch(changed.picture, layout, {101, 41, 1, 1}, {5, 7}, number, out);
         });
     };
     struct Case {
@@ -225,9 +224,13 @@ TEST(AppendFrame, RedrawsSixelChangesInWholeCellsAndStripsOfBands) {
     const Case cases[] = {
         {"a dot in the first strip", {{7, 1, 1, 1}}, "\x1B[1;2H", {6, 0, 6, 78}},
         {"a dot in the second strip", {{7, 90, 1, 1}}, "\x1B[7;2H", {6, 78, 6, 78}},
-        {"dots across cells and strips", {{4, 74, 1, 1}, {12, 77, 1, 1}}, "\x1B[1;1H",
+        {"dots across cells and strips",
+         {{4, 74, 1, 1}, {12, 77, 1, 1}},
+         "\x1B[1;1H",
          {0, 0, 18, 156}},
-        {"the last cells, cut at the picture's edges", {{319, 199, 1, 1}}, "\x1B[13;54H",
+        {"the last cells, cut at the picture's edges",
+         {{319, 199, 1, 1}},
+         "\x1B[13;54H",
          {318, 156, 4, 48}},
     };
     const Frame first{patterned_picture({0, 1, 2, 3}, 4), banded_layout, cell};

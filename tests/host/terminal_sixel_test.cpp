@@ -92,8 +92,8 @@ TEST(Sixel, DecodesToTheScaledPictureInItsBorder) {
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         std::string sixel = "text before ";
-        host::append_sixel(row.picture, row.layout,
-                           {0, 0, row.layout.width(), row.layout.height()}, sixel);
+        host::append_sixel(row.picture, row.layout, {0, 0, row.layout.width(), row.layout.height()},
+                           sixel);
         ASSERT_TRUE(sixel.starts_with("text before \x1BPq\"1;1;"));
         sixel.erase(0, std::string("text before ").size());
         EXPECT_TRUE(sixel.ends_with("\x1B\\"));
@@ -126,8 +126,7 @@ TEST(Sixel, AreasDecodeToThoseDotsOfTheWholeImageWithTheirColoursOnly) {
     const Case cases[] = {
         {"the border above the picture only", {0, 0, layout.width(), 5}, {9}},
         {"a row of cells across the top edge", {0, 0, layout.width(), 16}, {1, 4, 9, 14, 15}},
-        {"rows in the middle, no multiple of six", {0, 160, layout.width(), 21},
-         {1, 4, 9, 14, 15}},
+        {"rows in the middle, no multiple of six", {0, 160, layout.width(), 21}, {1, 4, 9, 14, 15}},
         {"the last rows", {0, 592, layout.width(), layout.height() - 592}, {1, 4, 9, 14, 15}},
         {"the left border's columns", {0, 10, 7, 30}, {9}},
         {"columns in the middle", {300, 40, 17, 24}, {1, 4, 14, 15}},
@@ -146,8 +145,8 @@ TEST(Sixel, AreasDecodeToThoseDotsOfTheWholeImageWithTheirColoursOnly) {
             for (int x = 0; x < image.width; ++x) {
                 const int index = image.pixels.get()[y * image.width + x];
                 const int colour = colour_of(image.palette.get() + 3 * index);
-                wrong_dots += colour !=
-                              expected_dot(picture, layout, row.area.x + x, row.area.y + y);
+                wrong_dots +=
+                    colour != expected_dot(picture, layout, row.area.x + x, row.area.y + y);
             }
         }
         EXPECT_EQ(wrong_dots, 0);

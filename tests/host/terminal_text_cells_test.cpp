@@ -378,8 +378,10 @@ TEST(TextCells, DrawTheLighterColourOfACellAsTheGlyphsDots) {
         std::uint8_t ground;
         std::uint8_t lines;
     };
-    const Case cases[] = {{"white on red", 4, 15}, {"white on black", 0, 15},
-                          {"yellow on blue", 1, 14}, {"light grey on dark grey", 8, 7}};
+    const Case cases[] = {{"white on red", 4, 15},
+                          {"white on black", 0, 15},
+                          {"yellow on blue", 1, 14},
+                          {"light grey on dark grey", 8, 7}};
     for (std::size_t k = 0; k < kind_models.size(); ++k) {
         const KindModel& kind = kind_models[k];
         for (const Case& row : cases) {

@@ -165,7 +165,8 @@ bool names_one_of(std::string_view text, std::span<const std::string_view> names
         return false;
     }
     text.remove_prefix(version_report.size());
-    return std::ranges::any_of(names, [&](std::string_view name) { return text.starts_with(name); });
+    return std::ranges::any_of(names,
+                               [&](std::string_view name) { return text.starts_with(name); });
 }
 
 }  // namespace

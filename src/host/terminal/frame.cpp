@@ -33,8 +33,8 @@ std::pair<int, int> rounded_out(int first, int end, int step, int limit) {
 // to one it drops.
 Rectangle sixel_area_of(const Rectangle& changed, const Frame& frame) {
     const int strip = std::lcm(frame.cell.height, sixel_band_height);
-    const auto [left, right] = rounded_out(changed.x, changed.x + changed.width, frame.cell.width,
-                                           frame.layout.width());
+    const auto [left, right] =
+        rounded_out(changed.x, changed.x + changed.width, frame.cell.width, frame.layout.width());
     const auto [top, bottom] =
         rounded_out(changed.y, changed.y + changed.height, strip, frame.layout.height());
     return {left, top, right - left, bottom - top};
@@ -73,8 +73,7 @@ void append_kitty_patch_of(const Frame& shown, const Rectangle& changed, Frame& 
     next.patches = shown.patches + 1;
 }
 
-void append_kitty_changes(KittyChanges changes, const Frame* shown, Frame& next,
-                          std::string& out) {
+void append_kitty_changes(KittyChanges changes, const Frame* shown, Frame& next, std::string& out) {
     const Rectangle changed = changed_dots_of(shown, next);
     const bool is_patched = changes == KittyChanges::patches;
     if (is_whole(changed, next.layout) || (is_patched && shown->patches == most_kitty_patches)) {
@@ -88,8 +87,7 @@ void append_kitty_changes(KittyChanges changes, const Frame* shown, Frame& next,
     }
 }
 
-void append_changes(const FrameFormat& format, const Frame* shown, Frame& next,
-                    std::string& out) {
+void append_changes(const FrameFormat& format, const Frame* shown, Frame& next, std::string& out) {
     const bool is_in_place = shown && shown->layout == next.layout && shown->cell == next.cell;
     const Frame* in_place = is_in_place ? shown : nullptr;
     if (const std::optional<CellKind> kind = cell_kind_of(format.encoding)) {

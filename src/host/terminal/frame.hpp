@@ -54,10 +54,10 @@ struct Frame {
 // Appends the bytes that turn what the terminal shows, `shown` (null when not known), into
 // `next`: nothing when the two show the same; in the same layout and cells only what changed
 // (the text cells that changed; the whole cells that changed of a sixel image, in strips of rows
-// of cells that make whole bands of six rows, redrawn in place; the rectangle that changed of a kitty graphics image, edited in place or patched);
-// otherwise, when all of the picture changed and when the most patches lie over a kitty graphics
-// image, the whole of `next`, an image placed at the top left corner. Notes in `next` the patches
-// that then lie over its image.
+// of cells that make whole bands of six rows, redrawn in place; the rectangle that changed of a
+// kitty graphics image, edited in place or patched); otherwise, when all of the picture changed and
+// when the most patches lie over a kitty graphics image, the whole of `next`, an image placed at
+// the top left corner. Notes in `next` the patches that then lie over its image.
 void append_frame(const FrameFormat& format, const Frame* shown, Frame& next, std::string& out);
 
 }  // namespace host

@@ -19,8 +19,7 @@ using ColourSet = std::array<bool, colours.size()>;
 
 // The dots of `area` in dot row `y`, scaled into `row`, which is `layout.width()` long.
 std::span<const std::uint8_t> area_row(const Picture& picture, const Layout& layout,
-                                       const Rectangle& area, int y,
-                                       std::span<std::uint8_t> row) {
+                                       const Rectangle& area, int y, std::span<std::uint8_t> row) {
     scale_row(picture, layout, y, row);
     return row.subspan(static_cast<std::size_t>(area.x), static_cast<std::size_t>(area.width));
 }

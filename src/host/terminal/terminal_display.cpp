@@ -177,8 +177,8 @@ Size space_for(Encoding encoding, const TerminalSize& size) {
     const int rows = cell_kind_of(encoding) ? size.rows : size.rows - 1;
     const int height = cell.height * rows;
     // A sixel image is whole bands of six rows: a terminal may paint a last band in part whole.
-    const int band_rows = encoding == Encoding::sixel ? height / sixel_band_height * sixel_band_height
-                                                      : height;
+    const int band_rows =
+        encoding == Encoding::sixel ? height / sixel_band_height * sixel_band_height : height;
     return {cell.width * size.columns, band_rows};
 }
 
