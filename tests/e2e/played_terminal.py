@@ -15,22 +15,51 @@ import time
 
 import harness
 
-Kind = collections.namedtuple("Kind", "replies columns rows pixels")
+Kind = collections.namedtuple("Kind", "display replies columns rows pixels")
 
 # Replies to the queries the program writes at its start, ending with the device attributes.
 _SYNCHRONIZED_OUTPUT = b"\x1b[?2026;2$y"
 _DIRECT_COLOUR = b"\x1bP1$r48:2::1:2:3m\x1b\\"
-# The terminals played, by the display the program is asked for: what each answers, and its size
-# in cells and in pixels (0 where it does not say). Every one of them synchronises output, so that
-# each frame the program writes stands between the marks that begin and end it.
+# The terminals played, by name: the display the program is asked for, what each answers, and
+# its size in cells and in pixels (0 where it does not say). Every one of them synchronises output,
+# so that each frame the program writes stands between the marks that begin and end it. kitty
+# names itself, and so gets edits of its image; Konsole (22.12's replies, but for mode 2026, and
+# its cells of 8 x 17 pixels) does not, and gets patches over it, or sixel when asked for.
 KINDS = {
     "kitty": Kind(
-        b"\x1b_Gi=31;OK\x1b\\" + _SYNCHRONIZED_OUTPUT + b"\x1b[?0u\x1b[?62;c", 120, 40, (960, 640)
+        "kitty",
+        b"\x1b_Gi=31;OK\x1b\\" + _SYNCHRONIZED_OUTPUT + b"\x1b[?0u\x1bP>|kitty(0.26.5)\x1b\\"
+        + b"\x1b[?62;c",
+        120,
+        40,
+        (960, 640),
     ),
-    "sixel": Kind(_SYNCHRONIZED_OUTPUT + b"\x1b[?63;1;2;4;6;9;15;22c", 120, 40, (960, 640)),
-    "half-blocks": Kind(_SYNCHRONIZED_OUTPUT + _DIRECT_COLOUR + b"\x1b[?1;2c", 330, 110, (0, 0)),
-    "sextants": Kind(_SYNCHRONIZED_OUTPUT + _DIRECT_COLOUR + b"\x1b[?1;2c", 170, 72, (0, 0)),
-    "braille": Kind(_SYNCHRONIZED_OUTPUT + _DIRECT_COLOUR + b"\x1b[?1;2c", 170, 56, (0, 0)),
+    "konsole": Kind(
+        "kitty",
+        b"\x1b_Gi=31;OK\x1b\\" + _SYNCHRONIZED_OUTPUT + b"\x1bP>|Konsole 22.12.3\x1b\\"
+        + b"\x1b[?62;1;4c",
+        110,
+        40,
+        (880, 680),
+    ),
+    "konsole-sixel": Kind(
+        "sixel",
+        b"\x1b_Gi=31;OK\x1b\\" + _SYNCHRONIZED_OUTPUT + b"\x1bP>|Konsole 22.12.3\x1b\\"
+        + b"\x1b[?62;1;4c",
+        110,
+        40,
+        (880, 680),
+    ),
+    "sixel": Kind("sixel", _SYNCHRONIZED_OUTPUT + b"\x1b[?63;1;2;4;6;9;15;22c", 120, 40, (960, 640)),
+    "half-blocks": Kind(
+        "half-blocks", _SYNCHRONIZED_OUTPUT + _DIRECT_COLOUR + b"\x1b[?1;2c", 330, 110, (0, 0)
+    ),
+    "sextants": Kind(
+        "sextants", _SYNCHRONIZED_OUTPUT + _DIRECT_COLOUR + b"\x1b[?1;2c", 170, 72, (0, 0)
+    ),
+    "braille": Kind(
+        "braille", _SYNCHRONIZED_OUTPUT + _DIRECT_COLOUR + b"\x1b[?1;2c", 170, 56, (0, 0)
+    ),
 }
 FRAME_BEGIN, FRAME_END = b"\x1b[?2026h", b"\x1b[?2026l"
 # The query that the program writes last, which the replies answer, and how its reply, the device
@@ -52,7 +81,7 @@ def _make_controlling_terminal():
 
 class PlayedTerminal:
     """The program started in a session of its own on a pseudo-terminal played as `kind`, one of
-    KINDS, showing the picture as that kind, with TERM set to `term`."""
+    KINDS, showing the picture as that kind's display, with TERM set to `term`."""
 
     def __init__(self, kind, term="xterm-256color"):
         self.kind = kind
@@ -86,7 +115,7 @@ class PlayedTerminal:
         """Starts the program, without waiting for its queries."""
         environment = dict(harness.program_environment(), TERM=self._term)
         self.process = subprocess.Popen(
-            [harness.BINARY, f"--display={self.kind}"],
+            [harness.BINARY, f"--display={self._played.display}"],
             stdin=self._slave,
             stdout=self._slave,
             stderr=self._slave,

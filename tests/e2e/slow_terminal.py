@@ -52,6 +52,8 @@ def kitty_top_left_dot(frame):
 # register of red (in percent), text cells with a red background.
 SHOWS_COLOUR_KEY = {
     "kitty": lambda frame: kitty_top_left_dot(frame) == RED,
+    "konsole": lambda frame: kitty_top_left_dot(frame) == RED,
+    "konsole-sixel": lambda frame: b"#4;2;67;0;0" in frame,
     "sixel": lambda frame: b"#4;2;67;0;0" in frame,
     "half-blocks": lambda frame: b"48;2;170;0;0m" in frame,
     "sextants": lambda frame: b"48;2;170;0;0m" in frame,

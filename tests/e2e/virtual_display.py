@@ -51,6 +51,10 @@ class Screenshot:
         start = 3 * (y * self.width + x)
         return int.from_bytes(self._pixels[start : start + 3], "big")
 
+    def pixels(self):
+        """The pixels row by row, three bytes (red, green, blue) each."""
+        return self._pixels
+
     def is_span_of(self, rgb, y, left, right):
         """Whether the pixels from `left` to before `right` in row `y` are all of colour `rgb`."""
         start = 3 * (y * self.width + left)
@@ -94,7 +98,7 @@ class VirtualDisplay:
         self.close()
 
     def close(self):
-        _end(self._server)
+        end(self._server)
         self._log.close()
 
     @contextlib.contextmanager
@@ -121,15 +125,15 @@ class VirtualDisplay:
             written += chunk
         return written.decode().strip()
 
-    def start_client(self, argv):
-        """Starts `argv` as a client of this display, in a session of its own, its output
-        discarded; returns its process."""
+    def start_client(self, argv, environment=None):
+        """Starts `argv` as a client of this display, in a session of its own, with `environment`
+        added to the display's, its output discarded; returns its process."""
         return subprocess.Popen(
             argv,
             stdin=subprocess.DEVNULL,
             stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL,
-            env=self._environment,
+            env={**self._environment, **(environment or {})},
             start_new_session=True,
         )
 
@@ -150,9 +154,10 @@ class VirtualDisplay:
         shown = ["--onlyvisible"] if only_shown else []
         return self._search(*shown, "--name", f"^{re.escape(title)}$")
 
-    def windows_of_class(self, name):
-        """The ids of the windows of the X class `name`."""
-        return self._search("--class", name)
+    def windows_of_class(self, name, only_shown=False):
+        """The ids of the windows of the X class `name`; with `only_shown`, only mapped ones."""
+        shown = ["--onlyvisible"] if only_shown else []
+        return self._search(*shown, "--class", name)
 
     def _search(self, *criteria):
         found = self._run(["xdotool", "search", *criteria], check=False)
@@ -233,7 +238,7 @@ class XtermRun(harness.ShellRun):
             + ["-bg", f"#{self.BACKGROUND:06X}", "-fg", f"#{self.FOREGROUND:06X}"]
             + ["-cr", f"#{self.CURSOR:06X}", "-e", *argv]
         )
-        resources.callback(_end, xterm)
+        resources.callback(end, xterm)
         self.window = self._display.wait_for_window(self.title)
 
     def cell_rectangle(self, column, row):
@@ -242,7 +247,74 @@ class XtermRun(harness.ShellRun):
         return self.BORDER + column * width, self.BORDER + row * height, width, height
 
 
-def _end(process):
+class KonsoleRun(harness.ShellRun):
+    """The program run by the shell in Konsole on `display`, in a D-Bus session of its own as on a
+    desktop, drawn through Qt's X11 platform; its menu bar and tab bar hidden and its scrollbar
+    off, so that the window holds the toolbar and the terminal alone. The program itself sees no
+    display."""
+
+    def __init__(self, display, command='"$PENTRAIL"', columns=110, rows=30):
+        self._display = display
+        super().__init__(command, False, None, columns, rows)
+
+    def _open_terminal(self, argv, columns, rows, resources):
+        konsole = self._display.start_client(
+            ["dbus-run-session", "--", "konsole", "--nofork", "--hide-menubar", "--hide-tabbar"]
+            + ["-p", f"TerminalColumns={columns}", "-p", f"TerminalRows={rows}"]
+            + ["-p", "ScrollBarPosition=2", "-e", *argv],
+            {"QT_QPA_PLATFORM": "xcb"},
+        )
+        resources.callback(self._end_konsole, konsole)
+        shown = harness.wait_until(
+            lambda: self._display.windows_of_class("konsole", only_shown=True), "Konsole's window"
+        )
+        if len(shown) != 1:
+            raise AssertionError(f"{len(shown)} Konsole windows: {shown}")
+        self.window = shown[0]
+
+    def _end_konsole(self, session):
+        """Ends Konsole with the D-Bus session it runs in, and waits until its window is gone."""
+        end_session(session)
+        harness.wait_until(
+            lambda: not self._display.windows_of_class("konsole"), "Konsole's window to be gone"
+        )
+
+
+class XfceTerminalRun(harness.ShellRun):
+    """The program run by the shell in xfce4-terminal (VTE) on `display`, in a D-Bus session of
+    its own, with the window title `title`, the font DejaVu Sans Mono at 6 points, and no menu
+    bar, toolbar or scrollbar. The program itself sees no display."""
+
+    def __init__(self, display, title, command='"$PENTRAIL"', columns=170, rows=56):
+        self._display = display
+        self.title = title
+        self.columns = columns
+        super().__init__(command, False, None, columns, rows)
+
+    def _open_terminal(self, argv, columns, rows, resources):
+        terminal = self._display.start_client(
+            ["dbus-run-session", "--", "xfce4-terminal", "--disable-server", "-T", self.title]
+            + [f"--geometry={columns}x{rows}", "--font=DejaVu Sans Mono 6", "--hide-menubar"]
+            + ["--hide-toolbar", "--hide-scrollbar", "-x"]
+            # VTE switches IUTF8 on a moment after it starts the command, which could be after
+            # the shell notes the modes before the run: on from the start, it changes nothing.
+            + ["/bin/sh", "-c", 'stty iutf8 && exec "$@"', "sh", *argv]
+        )
+        resources.callback(end_session, terminal)
+        self.window = self._display.wait_for_window(self.title)
+
+
+def end_session(session):
+    """Ends a D-Bus session started by `start_client` and the clients in it, all in the process
+    group that the session leads."""
+    try:
+        os.killpg(session.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        pass
+    end(session)
+
+
+def end(process):
     """Ends `process`, killing it when it does not end within the deadline."""
     process.terminate()
     try:

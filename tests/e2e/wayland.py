@@ -25,14 +25,14 @@ SOCKET = "pentrail-wayland-0"
 class Weston:
     """weston with `arguments`, its socket in a runtime folder of its own, ended by `close`."""
 
-    def __init__(self, arguments, environment):
+    def __init__(self, arguments, environment, settings=""):
         self.runtime = tempfile.mkdtemp(prefix="pentrail-wayland-")
         os.chmod(self.runtime, 0o700)
         # Without its on-screen keyboard, which would come up over the program's window as soon
-        # as the window takes text input.
+        # as the window takes text input; then `settings`, more of weston.ini.
         config = os.path.join(self.runtime, "weston.ini")
         with open(config, "w") as file:
-            file.write("[input-method]\npath=\n")
+            file.write("[input-method]\npath=\n" + settings)
         self._process = subprocess.Popen(
             ["weston", f"--config={config}", *arguments, f"--socket={SOCKET}", "--idle-time=0"],
             stdin=subprocess.DEVNULL,
@@ -62,6 +62,10 @@ class Weston:
 
     def thaw(self):
         os.kill(self._process.pid, signal.SIGCONT)
+
+    def environment(self):
+        """What a client of this compositor, and of nothing else, needs in its environment."""
+        return {"WAYLAND_DISPLAY": SOCKET, "XDG_RUNTIME_DIR": self.runtime}
 
     def command(self):
         """The shell command that starts the program on this compositor, and on nothing else."""

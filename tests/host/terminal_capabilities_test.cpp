@@ -14,7 +14,8 @@ void PrintTo(const Capabilities& capabilities, std::ostream* out) {
     *out << "{kitty_graphics " << capabilities.kitty_graphics << ", sixel " << capabilities.sixel
          << ", synchronized_output " << capabilities.synchronized_output << ", answered "
          << capabilities.answered << ", kitty_keyboard " << capabilities.kitty_keyboard
-         << ", direct_colour " << capabilities.direct_colour << "}";
+         << ", direct_colour " << capabilities.direct_colour << ", kitty_frame_edits "
+         << capabilities.kitty_frame_edits << "}";
 }
 
 }  // namespace host
@@ -93,6 +94,19 @@ TEST(ReplyParser, ReadsTheRepliesOfRealTerminalsToTheWholeQuery) {
          {.answered = true, .direct_colour = true}},
         // tmux 3.3a reads nothing back but names itself.
         {"tmux", "\x1BP>|tmux 3.3a\x1B\\\x1B[?1;2c", {.answered = true, .direct_colour = true}},
+        // Konsole 22.12 (Debian 12): kitty graphics, which it names in no reply as kitty, and
+        // sixel; no mode 2026, no 24-bit colour read back.
+        {"Konsole",
+         "\x1B_Gi=31;OK\x1B\\\x1BP>|Konsole 22.12.3\x1B\\\x1B[?62;1;4c",
+         {.kitty_graphics = true, .sixel = true, .answered = true}},
+        // kitty names itself as kitty(version), and so edits frames.
+        {"kitty",
+         "\x1B_Gi=31;OK\x1B\\\x1B[?2026;2$y\x1B[?0u\x1BP>|kitty(0.26.5)\x1B\\\x1B[?62;c",
+         {.kitty_graphics = true,
+          .synchronized_output = true,
+          .answered = true,
+          .kitty_keyboard = true,
+          .kitty_frame_edits = true}},
         // GNU screen 4.9, which drops 24-bit colours, answers the device attributes alone.
         {"GNU screen", "\x1B[?1;2c", {.answered = true}},
     };

@@ -196,7 +196,10 @@ TEST(TerminalEncoding, KeepsImagesOffTheLastRowAndCountsHalfCells) {
     const host::TerminalSize size{100, 40, 800, 640};
     EXPECT_EQ(host::space_for(Encoding::sixel, size), (host::Size{800, 624}));
     // xterm counts its inner border of 2 pixels into the size: the text area is 80 cells of 6x13.
-    EXPECT_EQ(host::space_for(Encoding::sixel, {80, 24, 484, 316}), (host::Size{480, 299}));
+    // 23 rows of 13 pixels are 299; the sixel image takes the 49 whole bands of six rows in them.
+    EXPECT_EQ(host::space_for(Encoding::sixel, {80, 24, 484, 316}), (host::Size{480, 294}));
+    EXPECT_EQ(host::space_for(Encoding::kitty_graphics, {80, 24, 484, 316}),
+              (host::Size{480, 299}));
     EXPECT_EQ(host::space_for(Encoding::half_blocks, size), (host::Size{100, 80}));
     EXPECT_EQ(host::space_for(Encoding::sextants, size), (host::Size{200, 120}));
     EXPECT_EQ(host::space_for(Encoding::braille, size), (host::Size{200, 160}));

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "host/terminal/frame.hpp"
 #include "host/terminal/kitty_graphics.hpp"
@@ -49,13 +50,14 @@ TEST(AppendFrame, SendsWhatChangedInTheChosenEncoding) {
     const Frame smaller_cells{second.picture, layout, {4, 5}};
 
     const std::string sixel = encoded([&](std::string& out) {
-        host::append_sixel(second.picture, layout, {0, layout.height()}, out);
+        host::append_sixel(second.picture, layout, {0, 0, layout.width(), layout.height()}, out);
     });
     const std::string sixel_row = encoded([&](std::string& out) {
-        host::append_sixel(second.picture, layout, {0, 6}, out);
+        host::append_sixel(second.picture, layout, {180, 0, 4, 6}, out);
     });
     const std::string resized_sixel = encoded([&](std::string& out) {
-        host::append_sixel(second.picture, wider_layout, {0, wider_layout.height()}, out);
+        host::append_sixel(second.picture, wider_layout,
+                           {0, 0, wider_layout.width(), wider_layout.height()}, out);
     });
     const std::string kitty =
         encoded([&](std::string& out) { host::append_kitty_image(second.picture, layout, out); });
@@ -89,11 +91,11 @@ TEST(AppendFrame, SendsWhatChangedInTheChosenEncoding) {
          nullptr,
          second,
          "\x1B[H" + sixel},
-        {"sixel, the changed row of cells in place",
+        {"sixel, the changed cell in place",
          {Encoding::sixel, direct, Sync::off},
          &first,
          second,
-         "\x1B[1H" + sixel_row},
+         "\x1B[1;46H" + sixel_row},
         {"sixel, synchronised",
          {Encoding::sixel, direct, Sync::on},
          nullptr,
@@ -149,8 +151,100 @@ TEST(AppendFrame, SendsWhatChangedInTheChosenEncoding) {
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         std::string bytes = "before";
-        host::append_frame(row.format, row.shown, row.next, bytes);
+        Frame next = row.next;
+        host::append_frame(row.format, row.shown, next, bytes);
         EXPECT_EQ(bytes, "before" + row.bytes);
+    }
+}
+
+// Konsole takes kitty graphics images but ignores edits of them: a change is a patch over the
+// image, numbered from the last, until the most patches lie there and the image goes whole again.
+TEST(AppendFrame, PatchesKittyGraphicsImagesWhereTheTerminalEditsNoFrames) {
+    constexpr host::Size cell{8, 17};
+    constexpr FrameFormat patching{Encoding::kitty_graphics, ColourDepth::direct, Sync::off,
+                                   host::Erase::in_default_colour, host::KittyChanges::patches};
+    Frame shown{patterned_picture({0, 1, 2, 3}, 4), layout, cell};
+    Frame changed = shown;
+    changed.picture.pixels[40 * 320 + 100] ^= 1;  // dot (101, 41): cell 12 of row 2, at (5, 7)
+    const std::string whole = encoded([&](std::string& out) {
+        out += "\x1B[H";
+        host::append_kitty_image(changed.picture, layout, out);
+    });
+    const auto patch = [&](int number) {
+        return encoded([&](std::string& out) {
+            out += "\x1B[3;13H";
+            host::append_kitty_patch(changed.picture, layout, {101, 41, 1, 1}, {5, 7}, number, out);
+        });
+    };
+    struct Case {
+        const char* name;
+        int patches_shown;
+        const Frame& next;
+        std::string bytes;
+        int patches_after;
+    };
+    const Case cases[] = {
+        {"the first patch", 0, changed, patch(0), 1},
+        {"the next patch", 7, changed, patch(7), 8},
+        {"the last patch", host::most_kitty_patches - 1, changed,
+         patch(host::most_kitty_patches - 1), host::most_kitty_patches},
+        {"the most patches lie there: whole again", host::most_kitty_patches, changed, whole, 0},
+        {"no change keeps the patches", 5, shown, "", 5},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        shown.patches = row.patches_shown;
+        Frame next = row.next;
+        std::string bytes;
+        host::append_frame(patching, &shown, next, bytes);
+        EXPECT_EQ(bytes, row.bytes);
+        EXPECT_EQ(next.patches, row.patches_after);
+    }
+    // The patch itself: a=T of RGB data under an id of its own, the image's id (1346719316) and
+    // one more than its number, offset into its cell.
+    EXPECT_TRUE(patch(3).find("a=T,f=24,o=z,s=1,v=1,i=1346719320,p=1,C=1,X=5,Y=7,") !=
+                std::string::npos)
+        << patch(3);
+}
+
+// A terminal may paint the last band of a sixel image whole, and Konsole drops an image whose
+// cells later ones cover: an update is whole cells, its rows whole strips of rows of cells and
+// of bands of six rows.
+TEST(AppendFrame, RedrawsSixelChangesInWholeCellsAndStripsOfBands) {
+    // 6x13-pixel cells, as xterm's fixed font: strips of 78 rows, six rows of cells and 13 bands.
+    // The picture is 322x204 dots, pixel (x, y) at dot (x + 1, y + 2).
+    constexpr host::Layout banded_layout{1, 1, 1, 2, 1, 2};
+    constexpr host::Size cell{6, 13};
+    struct Case {
+        const char* name;
+        std::vector<host::Rectangle> pixels;
+        const char* cursor;
+        host::Rectangle area;
+    };
+    const Case cases[] = {
+        {"a dot in the first strip", {{7, 1, 1, 1}}, "\x1B[1;2H", {6, 0, 6, 78}},
+        {"a dot in the second strip", {{7, 90, 1, 1}}, "\x1B[7;2H", {6, 78, 6, 78}},
+        {"dots across cells and strips",
+         {{4, 74, 1, 1}, {12, 77, 1, 1}},
+         "\x1B[1;1H",
+         {0, 0, 18, 156}},
+        {"the last cells, cut at the picture's edges",
+         {{319, 199, 1, 1}},
+         "\x1B[13;54H",
+         {318, 156, 4, 48}},
+    };
+    const Frame first{patterned_picture({0, 1, 2, 3}, 4), banded_layout, cell};
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        Frame next = first;
+        for (const host::Rectangle& pixel : row.pixels) {
+            next.picture.pixels[static_cast<std::size_t>(pixel.y * 320 + pixel.x)] ^= 1;
+        }
+        std::string expected = row.cursor;
+        host::append_sixel(next.picture, banded_layout, row.area, expected);
+        std::string bytes;
+        host::append_frame({Encoding::sixel, ColourDepth::direct, Sync::off}, &first, next, bytes);
+        EXPECT_EQ(bytes, expected);
     }
 }
 

@@ -92,7 +92,8 @@ TEST(Sixel, DecodesToTheScaledPictureInItsBorder) {
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         std::string sixel = "text before ";
-        host::append_sixel(row.picture, row.layout, {0, row.layout.height()}, sixel);
+        host::append_sixel(row.picture, row.layout, {0, 0, row.layout.width(), row.layout.height()},
+                           sixel);
         ASSERT_TRUE(sixel.starts_with("text before \x1BPq\"1;1;"));
         sixel.erase(0, std::string("text before ").size());
         EXPECT_TRUE(sixel.ends_with("\x1B\\"));
@@ -114,34 +115,38 @@ TEST(Sixel, DecodesToTheScaledPictureInItsBorder) {
     }
 }
 
-TEST(Sixel, RowsDecodeToThoseRowsOfTheWholeImageWithTheirColoursOnly) {
+TEST(Sixel, AreasDecodeToThoseDotsOfTheWholeImageWithTheirColoursOnly) {
     const host::Picture picture = patterned_picture({1, 14, 4, 15}, 9);
     const Layout layout{3, 3, 7, 5, 8, 4};
     struct Case {
         const char* name;
-        host::DotRows rows;
+        host::Rectangle area;
         std::vector<int> registers;
     };
     const Case cases[] = {
-        {"the border above the picture only", {0, 5}, {9}},
-        {"a row of cells across the top edge", {0, 16}, {1, 4, 9, 14, 15}},
-        {"rows in the middle, no multiple of six", {160, 181}, {1, 4, 9, 14, 15}},
-        {"the last rows", {592, layout.height()}, {1, 4, 9, 14, 15}},
+        {"the border above the picture only", {0, 0, layout.width(), 5}, {9}},
+        {"a row of cells across the top edge", {0, 0, layout.width(), 16}, {1, 4, 9, 14, 15}},
+        {"rows in the middle, no multiple of six", {0, 160, layout.width(), 21}, {1, 4, 9, 14, 15}},
+        {"the last rows", {0, 592, layout.width(), layout.height() - 592}, {1, 4, 9, 14, 15}},
+        {"the left border's columns", {0, 10, 7, 30}, {9}},
+        {"columns in the middle", {300, 40, 17, 24}, {1, 4, 14, 15}},
+        {"the last columns", {layout.width() - 20, 0, 20, 12}, {1, 4, 9, 14, 15}},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         std::string sixel;
-        host::append_sixel(picture, layout, row.rows, sixel);
+        host::append_sixel(picture, layout, row.area, sixel);
         EXPECT_EQ(registers_defined(sixel), row.registers);
         const DecodedImage image = decode(sixel);
-        ASSERT_EQ(image.width, layout.width());
-        ASSERT_EQ(image.height, row.rows.end - row.rows.first);
+        ASSERT_EQ(image.width, row.area.width);
+        ASSERT_EQ(image.height, row.area.height);
         int wrong_dots = 0;
         for (int y = 0; y < image.height; ++y) {
             for (int x = 0; x < image.width; ++x) {
                 const int index = image.pixels.get()[y * image.width + x];
                 const int colour = colour_of(image.palette.get() + 3 * index);
-                wrong_dots += colour != expected_dot(picture, layout, x, row.rows.first + y);
+                wrong_dots +=
+                    colour != expected_dot(picture, layout, row.area.x + x, row.area.y + y);
             }
         }
         EXPECT_EQ(wrong_dots, 0);
@@ -154,7 +159,7 @@ TEST(Sixel, CompressesRunsOfTheSameSixel) {
     picture.border = 4;
     const Layout layout{5, 6, 5, 6, 5, 6};
     std::string sixel;
-    host::append_sixel(picture, layout, {0, layout.height()}, sixel);
+    host::append_sixel(picture, layout, {0, 0, layout.width(), layout.height()}, sixel);
     EXPECT_NE(sixel.find("#4!1610~"), std::string::npos);
     EXPECT_LT(sixel.size(), 2500u);  // a few bytes for each of its 202 bands
 }

@@ -192,6 +192,18 @@ class ModelTerminal {
         return dots;
     }
 
+    // The colour of the glyph's dots in each cell written with two colours.
+    std::vector<std::optional<Rgb>> dot_colours_of_two_colour_cells() const {
+        std::vector<std::optional<Rgb>> found;
+        for (const Cell& cell : cells_) {
+            if (std::ranges::find(cell.dots, true) != cell.dots.end() &&
+                std::ranges::find(cell.dots, false) != cell.dots.end()) {
+                found.push_back(cell.foreground);
+            }
+        }
+        return found;
+    }
+
   private:
     struct Cell {
         GlyphDots dots;
@@ -358,6 +370,35 @@ TEST(TextCells, DrawEveryDotOfTheScaledPictureInItsBorder) {
     }
 }
 
+// A font draws a glyph's dots apart: the lines drawn, lighter than the ground, must be the dots,
+// whichever of the two covers more of a cell.
+TEST(TextCells, DrawTheLighterColourOfACellAsTheGlyphsDots) {
+    struct Case {
+        const char* name;
+        std::uint8_t ground;
+        std::uint8_t lines;
+    };
+    const Case cases[] = {{"white on red", 4, 15},
+                          {"white on black", 0, 15},
+                          {"yellow on blue", 1, 14},
+                          {"light grey on dark grey", 8, 7}};
+    for (std::size_t k = 0; k < kind_models.size(); ++k) {
+        const KindModel& kind = kind_models[k];
+        for (const Case& row : cases) {
+            SCOPED_TRACE(testing::Message() << kind.name << ", " << row.name);
+            const Picture picture = two_colour_picture(row.ground, row.lines);
+            const Layout layout = kind_layouts[k].inside_cells;
+            ModelTerminal terminal(kind, layout);
+            terminal.apply(full_redraw(kind.kind, picture, layout));
+            const std::vector<std::optional<Rgb>> dot_colours =
+                terminal.dot_colours_of_two_colour_cells();
+            ASSERT_FALSE(dot_colours.empty());
+            EXPECT_EQ(std::ranges::count(dot_colours, host::colours[row.lines]),
+                      static_cast<std::ptrdiff_t>(dot_colours.size()));
+        }
+    }
+}
+
 // Half blocks hold two dots, so any picture shows exactly.
 TEST(TextCells, DrawPicturesOfFourColoursExactlyInHalfBlocks) {
     const KindModel& half_blocks = kind_models[0];
@@ -482,7 +523,9 @@ TEST(TextCells, ChangesBringTheTerminalToWhatAFullRedrawShows) {
          10000},
         {"the colour of a pixel value", [](Picture& p) { p.colours[2] = 13; },
          as_many_as_a_full_redraw},
-        {"the border's colour", [](Picture& p) { p.border = 11; }, 10000},
+        // Along the border's edges the lighter colour is in front, so colours change from cell
+        // to cell there.
+        {"the border's colour", [](Picture& p) { p.border = 11; }, 12000},
         {"a colour key: the border and the background's colour, over few dots",
          [](Picture& p) {
              p.pixels.fill(0);

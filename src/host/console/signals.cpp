@@ -46,7 +46,7 @@ void note_end_request(int) {
 // The end asked for has not come in time: the terminal is put back and the process ends, as the
 // program's own end would have ended it.
 void end_at_once(int) {
-    give_back_taken_over_terminal();
+    give_back_taken_over_terminal_at_once();
     ::_exit(0);
 }
 

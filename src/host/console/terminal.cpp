@@ -74,6 +74,12 @@ void give_back_taken_over_terminal() {
     }
 }
 
+void give_back_taken_over_terminal_at_once() {
+    if (taken_over) {
+        taken_over->give_back_at_once();
+    }
+}
+
 namespace {
 
 // The signals of a crash, and what handled them before.
@@ -152,6 +158,8 @@ void Terminal::give_back() {
     if (!is_present() || !is_taken_over_) {
         return;
     }
+    // Once: a second reset would pop a mode that the terminal's user had pushed.
+    is_taken_over_ = false;
     const long deadline_ms = write_deadline_ms();
     if (has_waiting_output()) {
         write_until(fd_, end_of_cut_sequence, deadline_ms);
@@ -160,6 +168,15 @@ void Terminal::give_back() {
         write_until(fd_, {reset_.data(), reset_length_}, deadline_ms).count < reset_length_;
     ::tcsetattr(fd_, TCSANOW, &saved_);
     write_until(fd_, show_cursor, write_deadline_ms());
+}
+
+void Terminal::give_back_at_once() {
+    is_stalled_ = true;
+    give_back();
+    // A give-back that the cut-short end had begun may not have put the modes back yet; unlike
+    // the reset, the modes and the cursor can be put back twice.
+    ::tcsetattr(fd_, TCSANOW, &saved_);
+    write_until(fd_, show_cursor, now_ms());
 }
 
 void Terminal::reset_on_give_back(std::string_view sequence) {

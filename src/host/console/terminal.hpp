@@ -13,8 +13,8 @@
 namespace host {
 
 // The controlling terminal, borrowed for the run. Taking it over switches echo, line editing and
-// the signal keys off; `give_back` puts every mode back as it was, may run more than once, and is
-// safe to call from a signal handler.
+// the signal keys off; `give_back` puts every mode back as it was, once however often it is
+// called, and is safe to call from a signal handler.
 //
 // Output never holds the program up for long, however slowly the terminal reads: what it does not
 // take at once waits here, in the order written, and a write waits for it only a little while.
@@ -40,6 +40,8 @@ class Terminal {
     // the modes saved by `take_over`, and shows the cursor. Output that still waits is given up,
     // and the terminal's settings are put back at once, without waiting for output to drain.
     void give_back();
+    // `give_back` without waiting for the terminal, also where a give-back was under way.
+    void give_back_at_once();
     // The control sequence that `give_back` writes first; it replaces the one set before.
     void reset_on_give_back(std::string_view sequence);
 
@@ -94,5 +96,8 @@ class Terminal {
 // Gives back the terminal that a Terminal took over, if any: for ends that bypass the program's
 // own exit steps. Safe in a signal handler.
 void give_back_taken_over_terminal();
+// The same without waiting for the terminal to take what is written, for an end that has waited
+// its time already, and that may cut short a give-back under way.
+void give_back_taken_over_terminal_at_once();
 
 }  // namespace host

@@ -38,6 +38,8 @@ constexpr std::string_view sgr_final = "m";
 // and read none back: tmux keeps them in its cells and converts them for the terminal it is in.
 constexpr std::string_view version_report = ">|";
 constexpr std::array<std::string_view, 1> direct_colour_terminals = {"tmux "};
+// kitty's name in that reply, kitty(version).
+constexpr std::array<std::string_view, 1> frame_editing_terminals = {"kitty("};
 
 // Control sequence bytes: parameters 30h to 3Fh, intermediates 20h to 2Fh, a final 40h to 7Eh.
 constexpr bool is_digit(std::uint8_t byte) {
@@ -157,12 +159,13 @@ bool is_direct_colour_read_back(std::string_view text) {
     return !std::ranges::search(numbers, set_background).empty();
 }
 
-bool is_direct_colour_terminal_name(std::string_view text) {
+// Whether `text` is an XTVERSION reply that names one of `names`.
+bool names_one_of(std::string_view text, std::span<const std::string_view> names) {
     if (!text.starts_with(version_report)) {
         return false;
     }
     text.remove_prefix(version_report.size());
-    return std::ranges::any_of(direct_colour_terminals,
+    return std::ranges::any_of(names,
                                [&](std::string_view name) { return text.starts_with(name); });
 }
 
@@ -271,7 +274,8 @@ void ReplyParser::end_string_command() {
         capabilities_.kitty_graphics |= is_kitty_query_success(text);
     } else {
         capabilities_.direct_colour |=
-            is_direct_colour_read_back(text) || is_direct_colour_terminal_name(text);
+            is_direct_colour_read_back(text) || names_one_of(text, direct_colour_terminals);
+        capabilities_.kitty_frame_edits |= names_one_of(text, frame_editing_terminals);
     }
 }
 

@@ -20,6 +20,9 @@ struct Capabilities {
     // The terminal takes 24-bit colours: it read back one that was set, or it named itself as one
     // known to keep them.
     bool direct_colour = false;
+    // The terminal named itself as kitty, which edits an image's frames in place (a=f); others
+    // that take kitty graphics, Konsole among them, ignore such edits.
+    bool kitty_frame_edits = false;
 
     friend bool operator==(const Capabilities&, const Capabilities&) = default;
 };

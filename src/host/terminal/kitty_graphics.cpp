@@ -24,6 +24,8 @@ namespace {
 
 // "PENT" in ASCII: an id unlikely to be taken by another program's image in the same terminal.
 constexpr int image_id = 0x50454E54;
+// The ids of the patches follow it.
+constexpr int first_patch_id = image_id + 1;
 // The most data one chunk carries: 4096 bytes once base64-encoded.
 constexpr std::size_t chunk_size = 3072;
 constexpr std::size_t first_capacity = 64 * 1024;
@@ -187,6 +189,21 @@ void append_kitty_area(const Picture& picture, const Layout& layout, const Recta
     append_key("s=", area.width, keys);
     append_key("v=", area.height, keys);
     append_key("i=", image_id, keys);
+    append_chunks(keys, compressed_rgb(picture, layout, area), out);
+}
+
+// Transmits and places (a=T) the patch as placement 1 of an image of its own, 24-bit RGB (f=24),
+// zlib-compressed (o=z), `offset` dots into the cursor's cell (X, Y), leaving the cursor where it
+// is (C=1).
+void append_kitty_patch(const Picture& picture, const Layout& layout, const Rectangle& area,
+                        Size offset, int patch, std::string& out) {
+    std::string keys = "a=T,f=24,o=z,";
+    append_key("s=", area.width, keys);
+    append_key("v=", area.height, keys);
+    append_key("i=", first_patch_id + patch, keys);
+    keys += "p=1,C=1,";
+    append_key("X=", offset.width, keys);
+    append_key("Y=", offset.height, keys);
     append_chunks(keys, compressed_rgb(picture, layout, area), out);
 }
 

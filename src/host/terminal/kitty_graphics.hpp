@@ -19,6 +19,16 @@ void append_kitty_image(const Picture& picture, const Layout& layout, std::strin
 void append_kitty_area(const Picture& picture, const Layout& layout, const Rectangle& area,
                        std::string& out);
 
+// Appends the commands that send `area` of that picture, in the dots of `layout`, as a patch: an
+// image of its own, zlib-compressed RGB data, placed over that image at the cursor, `offset`
+// dots right of and below the cursor cell's top left corner, without moving the cursor. Patch
+// number `patch` (0 up to `most_kitty_patches`) has an id of its own, so a patch sent again under
+// a number replaces the one sent before under it. For terminals that take images but no edits of
+// them: a patch lies in front of the image it patches, and sending that image whole again hides
+// it.
+void append_kitty_patch(const Picture& picture, const Layout& layout, const Rectangle& area,
+                        Size offset, int patch, std::string& out);
+
 // Appends the command that deletes that image and frees its data.
 void append_kitty_deletion(std::string& out);
 

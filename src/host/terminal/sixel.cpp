@@ -12,18 +12,23 @@
 namespace host {
 namespace {
 
-constexpr int band_height = 6;
 constexpr char blank_sixel = '?';   // a sixel with none of its six dots set
 constexpr int shortest_repeat = 4;  // shorter runs take fewer bytes written out
 
 using ColourSet = std::array<bool, colours.size()>;
 
-ColourSet colours_in_rows(const Picture& picture, const Layout& layout, DotRows rows) {
+// The dots of `area` in dot row `y`, scaled into `row`, which is `layout.width()` long.
+std::span<const std::uint8_t> area_row(const Picture& picture, const Layout& layout,
+                                       const Rectangle& area, int y, std::span<std::uint8_t> row) {
+    scale_row(picture, layout, y, row);
+    return row.subspan(static_cast<std::size_t>(area.x), static_cast<std::size_t>(area.width));
+}
+
+ColourSet colours_in(const Picture& picture, const Layout& layout, const Rectangle& area) {
     ColourSet in_use{};
     std::vector<std::uint8_t> row(static_cast<std::size_t>(layout.width()));
-    for (int y = rows.first; y < rows.end; ++y) {
-        scale_row(picture, layout, y, row);
-        for (const std::uint8_t colour : row) {
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        for (const std::uint8_t colour : area_row(picture, layout, area, y, row)) {
             in_use[colour] = true;
         }
     }
@@ -97,24 +102,26 @@ void append_band(std::span<const std::uint8_t> sixels, int width, const ColourSe
 
 }  // namespace
 
-void append_sixel(const Picture& picture, const Layout& layout, DotRows rows, std::string& out) {
-    const ColourSet in_use = colours_in_rows(picture, layout, rows);
-    const int width = layout.width();
-    append_header(width, rows.end - rows.first, in_use, out);
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(width));
-    std::vector<std::uint8_t> sixels(colours.size() * row.size());
-    for (int band = rows.first; band < rows.end; band += band_height) {
-        if (band > rows.first) {
+void append_sixel(const Picture& picture, const Layout& layout, const Rectangle& area,
+                  std::string& out) {
+    const ColourSet in_use = colours_in(picture, layout, area);
+    append_header(area.width, area.height, in_use, out);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(layout.width()));
+    const auto width = static_cast<std::size_t>(area.width);
+    std::vector<std::uint8_t> sixels(colours.size() * width);
+    const int end = area.y + area.height;
+    for (int band = area.y; band < end; band += sixel_band_height) {
+        if (band > area.y) {
             out += '-';
         }
         std::ranges::fill(sixels, 0);
-        for (int dy = 0; dy < band_height && band + dy < rows.end; ++dy) {
-            scale_row(picture, layout, band + dy, row);
-            for (std::size_t x = 0; x < row.size(); ++x) {
-                sixels[row[x] * row.size() + x] |= static_cast<std::uint8_t>(1 << dy);
+        for (int dy = 0; dy < sixel_band_height && band + dy < end; ++dy) {
+            const auto dots = area_row(picture, layout, area, band + dy, row);
+            for (std::size_t x = 0; x < width; ++x) {
+                sixels[dots[x] * width + x] |= static_cast<std::uint8_t>(1 << dy);
             }
         }
-        append_band(sixels, width, in_use, out);
+        append_band(sixels, area.width, in_use, out);
     }
     out += "\x1B\\";
 }

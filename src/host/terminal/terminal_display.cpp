@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "host/terminal/kitty_graphics.hpp"
+#include "host/terminal/sixel.hpp"
 #include "host/terminal/terminfo.hpp"
 
 namespace host {
@@ -182,8 +183,11 @@ Size space_for(Encoding encoding, const TerminalSize& size) {
     // cells times a cell's size.
     const Size cell = cell_for(encoding, size);
     const int rows = cell_kind_of(encoding) ? size.rows : size.rows - 1;
-    return {std::min(cell.width * size.columns, largest_screen.width),
-            std::min(cell.height * rows, largest_screen.height)};
+    const int height = std::min(cell.height * rows, largest_screen.height);
+    // A sixel image is whole bands of six rows: a terminal may paint a last band in part whole.
+    const int band_rows =
+        encoding == Encoding::sixel ? height / sixel_band_height * sixel_band_height : height;
+    return {std::min(cell.width * size.columns, largest_screen.width), band_rows};
 }
 
 std::optional<Layout> layout_for(Encoding encoding, const TerminalSize& size) {
@@ -226,9 +230,10 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::open(Terminal& terminal, Displ
     if (!encoding) {
         return nullptr;
     }
-    const FrameFormat format{*encoding, colour_depth_of(terminal, capabilities),
-                             capabilities.synchronized_output ? Sync::on : Sync::off,
-                             erase_of(terminal)};
+    const FrameFormat format{
+        *encoding, colour_depth_of(terminal, capabilities),
+        capabilities.synchronized_output ? Sync::on : Sync::off, erase_of(terminal),
+        capabilities.kitty_frame_edits ? KittyChanges::frame_edits : KittyChanges::patches};
     return std::make_unique<TerminalDisplay>(terminal, candidates, format, capabilities);
 }
 
@@ -285,7 +290,7 @@ int TerminalDisplay::present_if_due(const pc::VideoAdapter& video) {
         fit_to_terminal();
     }
     if (layout_) {
-        const Frame next{picture_of(video), *layout_, cell_};
+        Frame next{picture_of(video), *layout_, cell_};
         append_frame(format_, shown_ ? &*shown_ : nullptr, next, bytes_);
         shown_ = next;
     }

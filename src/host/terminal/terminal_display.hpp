@@ -40,9 +40,9 @@ std::optional<Encoding> encoding_for(std::span<const Encoding> candidates,
 Size cell_for(Encoding encoding, const TerminalSize& size);
 
 // The space a picture may fill on the terminal, in the dots of `encoding`: pixels for an image
-// (but its last row of cells, so that an image never makes the terminal scroll), the dots of all
-// cells for text cells; never more than the largest screens made, whatever size the terminal
-// says it has.
+// (but its last row of cells, so that an image never makes the terminal scroll, and for sixel
+// only whole bands of six rows), the dots of all cells for text cells; never more than the
+// largest screens made, whatever size the terminal says it has.
 Size space_for(Encoding encoding, const TerminalSize& size);
 
 // Where the picture sits in that space: in a border of at least a pixel for an image, of at least

@@ -135,7 +135,16 @@ CellColours main_colours(std::span<const std::uint8_t> dots) {
     return main;
 }
 
-// The look of a cell of `dots`, each dot in the nearer of its two main colours.
+int lightness(std::uint8_t colour) {
+    const Rgb rgb = colours[colour];
+    return 299 * rgb.red + 587 * rgb.green + 114 * rgb.blue;
+}
+
+// The look of a cell of `dots`, each dot in the nearer of its two main colours, the lighter of
+// them as the foreground: a font may draw a glyph's dots apart, so the dots must be the lines
+// drawn (white on the picture's background), never the ground between them, or a line would
+// show solid on one side and dotted on the other. Every kind has each pattern and its inverse,
+// so either way round shows the same dots.
 CellLook look_of(std::span<const std::uint8_t> dots) {
     const CellColours main = main_colours(dots);
     std::uint8_t pattern = 0;
@@ -144,6 +153,10 @@ CellLook look_of(std::span<const std::uint8_t> dots) {
             nearer(dots[place], main.foreground, main.background) == main.foreground) {
             pattern |= static_cast<std::uint8_t>(1U << place);
         }
+    }
+    if (lightness(main.background) > lightness(main.foreground)) {
+        const auto every_dot = static_cast<std::uint8_t>((1U << dots.size()) - 1);
+        return {static_cast<std::uint8_t>(pattern ^ every_dot), main.background, main.foreground};
     }
     return {pattern, main.foreground, main.background};
 }

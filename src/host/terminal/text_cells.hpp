@@ -31,10 +31,10 @@ Size cell_size(CellKind kind);
 // the new colour and only the cells that differ from a blank one in it are written. The colours are
 // reset at the end.
 //
-// A cell shows its dots exactly when they have two colours at most: the one that covers more of
-// the cell (of two as common, the one seen last) as the background, the other as the
-// foreground. Where there are more, the two that cover most of it show, and each other dot takes
-// the nearer of the two.
+// A cell shows its dots exactly when they have two colours at most: the lighter as the
+// foreground, the glyph's dots, the other as the background. Where there are more, the two that
+// cover most of it (of two as common, the one seen last) show, and each other dot takes the
+// nearer of the two.
 void append_text_cells(CellKind kind, ColourDepth depth, Erase erase, const Picture* shown,
                        const Picture& next, const Layout& layout, std::string& out);
 
