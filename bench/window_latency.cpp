@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "app/program.hpp"
-#include "host/console/console.hpp"
-#include "host/console/input.hpp"
-#include "host/console/signals.hpp"
-#include "host/console/terminal.hpp"
+#include "host/posix/console.hpp"
+#include "host/posix/event_loop.hpp"
+#include "host/posix/signals.hpp"
+#include "host/posix/terminal.hpp"
 #include "host/window/window.hpp"
 #include "pc/machine.hpp"
 
@@ -62,9 +62,9 @@ int main() {
     }
     // The keys come from the window, whatever standard input is here.
     host::Console console(terminal, signals, host::KeySource::keyboard);
-    const pc::Display vga{pc::Adapter::vga, pc::Monitor::colour};
+    const pc::VideoHardware vga{pc::Adapter::vga, pc::Monitor::colour};
     pc::VideoAdapter video({vga}, console);
-    host::Input input(terminal, signals, window.get(), video);
+    host::EventLoop input(terminal, signals, window.get(), video);
     pc::KeyboardService keyboard(input);
     console.connect(keyboard, input);
     pc::Machine machine{video, keyboard, console};

@@ -94,8 +94,8 @@ class PictureModel {
 // picture and the background colour on it, where they can be compared after the run.
 scripted::Machine::Setup setup_reading(std::string_view input) {
     scripted::Machine::Setup setup;
-    setup.video.display = {pc::Adapter::colour_graphics, pc::Monitor::colour};
-    setup.video.equipment_byte = pc::equipment_byte_of(setup.video.display);
+    setup.video.hardware = {pc::Adapter::colour_graphics, pc::Monitor::colour};
+    setup.video.equipment_byte = pc::equipment_byte_of(setup.video.hardware);
     setup.video.video_mode = pc::graphics_mode;
     setup.input_redirected = true;
     setup.redirected_input = std::string(input);

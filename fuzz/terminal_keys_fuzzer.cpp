@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz_check.hpp"
-#include "host/console/terminal_keys.hpp"
+#include "host/posix/terminal_keys.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz_check.hpp"
-#include "host/terminal/capabilities.hpp"
+#include "host/terminal_picture/capabilities.hpp"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <variant>
 
 #include "app/program.hpp"
-#include "host/console/console.hpp"
-#include "host/console/input.hpp"
-#include "host/console/signals.hpp"
-#include "host/console/standard_descriptors.hpp"
-#include "host/console/terminal.hpp"
 #include "host/options/command_line.hpp"
-#include "host/terminal/terminal_display.hpp"
+#include "host/posix/console.hpp"
+#include "host/posix/event_loop.hpp"
+#include "host/posix/signals.hpp"
+#include "host/posix/standard_descriptors.hpp"
+#include "host/posix/terminal.hpp"
+#include "host/terminal_picture/terminal_picture.hpp"
 #include "host/window/window.hpp"
 #include "pc/machine.hpp"
 
@@ -20,15 +20,16 @@ namespace {
 
 // A window when a window system is reachable and `kind` allows one, else the terminal itself
 // when it can show the picture as `kind` allows; none when neither can.
-std::unique_ptr<host::Display> open_display(host::DisplayKind kind, host::Terminal& terminal) {
+std::unique_ptr<host::PictureOutput> open_display(host::DisplayKind kind,
+                                                  host::Terminal& terminal) {
     const bool may_use_window =
         kind == host::DisplayKind::automatic || kind == host::DisplayKind::window;
     if (may_use_window) {
-        if (std::unique_ptr<host::Display> window = host::Window::open()) {
+        if (std::unique_ptr<host::PictureOutput> window = host::Window::open()) {
             return window;
         }
     }
-    return host::TerminalDisplay::open(terminal, kind);
+    return host::TerminalPicture::open(terminal, kind);
 }
 
 int print(const host::Message& message) {
@@ -41,9 +42,9 @@ int print(const host::Message& message) {
     host::EndSignals signals;
     host::Terminal terminal;
     host::Console console(terminal, signals, choices.keys);
-    const std::unique_ptr<host::Display> display = open_display(choices.display, terminal);
+    const std::unique_ptr<host::PictureOutput> display = open_display(choices.display, terminal);
     pc::VideoAdapter video(pc::video_setup_of(display != nullptr), console);
-    host::Input input(terminal, signals, display.get(), video);
+    host::EventLoop input(terminal, signals, display.get(), video);
     pc::KeyboardService keyboard(input);
     console.connect(keyboard, input);
     pc::Machine machine{video, keyboard, console};

@@ -10,7 +10,7 @@
 #include "host/options/command_line.hpp"
 #include "host/windows/console.hpp"
 #include "host/windows/end_events.hpp"
-#include "host/windows/input.hpp"
+#include "host/windows/event_loop.hpp"
 #include "host/windows/window.hpp"
 #include "pc/machine.hpp"
 
@@ -38,7 +38,7 @@ int print(const host::Message& message) {
         console.hide_if_its_own();
     }
     pc::VideoAdapter video(pc::video_setup_of(window != nullptr), console);
-    host::Input input(end_events, console.keyboard(), window.get(), video);
+    host::EventLoop input(end_events, console.keyboard(), window.get(), video);
     pc::KeyboardService keyboard(input);
     console.connect(keyboard, input);
     pc::Machine machine{video, keyboard, console};

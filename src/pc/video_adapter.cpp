@@ -27,7 +27,7 @@ Palette default_palette(std::uint8_t video_mode) {
 
 VideoAdapter::VideoAdapter(const VideoSetup& setup, TextScreen& text_screen)
     : text_screen_(text_screen),
-      display_(setup.display),
+      hardware_(setup.hardware),
       equipment_byte_(setup.equipment_byte),
       video_mode_(setup.video_mode),
       cursor_shape_(setup.cursor_shape),

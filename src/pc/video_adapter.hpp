@@ -11,7 +11,7 @@ namespace pc {
 enum class Adapter : std::uint8_t { monochrome, hercules, colour_graphics, ega, mcga, vga };
 enum class Monitor : std::uint8_t { colour, monochrome };
 
-struct Display {
+struct VideoHardware {
     Adapter adapter;
     Monitor monitor;
 };
@@ -27,7 +27,7 @@ constexpr DisplayClass display_class_of(Adapter adapter) {
 
 // Whether the display can show the 320x200 four-colour graphics mode: an adapter of the colour
 // graphics family driving a colour monitor.
-constexpr bool can_show_graphics(Display display) {
+constexpr bool can_show_graphics(VideoHardware display) {
     return display.monitor == Monitor::colour && display.adapter != Adapter::monochrome &&
            display.adapter != Adapter::hercules;
 }
@@ -92,7 +92,7 @@ struct Palette {
 Palette default_palette(std::uint8_t video_mode);
 
 // The BIOS equipment byte of a PC with this display; bits 4 and 5 name its start-up video mode.
-constexpr std::uint8_t equipment_byte_of(Display display) {
+constexpr std::uint8_t equipment_byte_of(VideoHardware display) {
     return display.monitor == Monitor::monochrome || !can_show_graphics(display) ? 0x30 : 0x20;
 }
 
@@ -129,20 +129,20 @@ class TextScreen {
 
 // The machine's display as it is when the program starts.
 struct VideoSetup {
-    Display display{Adapter::vga, Monitor::colour};
+    VideoHardware hardware{Adapter::vga, Monitor::colour};
     std::uint8_t video_mode = colour_text_80_mode;
     CursorShape cursor_shape = default_cursor_shape;
-    std::uint8_t equipment_byte = equipment_byte_of(display);
+    std::uint8_t equipment_byte = equipment_byte_of(hardware);
 };
 
 // A host with a display that shows colours has a VGA with a colour monitor, in its colour text
 // mode; one without has only a monochrome text screen.
 constexpr VideoSetup video_setup_of(bool shows_colour_graphics) {
-    const Display display = shows_colour_graphics
-                                ? Display{Adapter::vga, Monitor::colour}
-                                : Display{Adapter::monochrome, Monitor::monochrome};
-    return {display, shows_colour_graphics ? colour_text_80_mode : monochrome_text_mode,
-            default_cursor_shape, equipment_byte_of(display)};
+    const VideoHardware hardware = shows_colour_graphics
+                                       ? VideoHardware{Adapter::vga, Monitor::colour}
+                                       : VideoHardware{Adapter::monochrome, Monitor::monochrome};
+    return {hardware, shows_colour_graphics ? colour_text_80_mode : monochrome_text_mode,
+            default_cursor_shape, equipment_byte_of(hardware)};
 }
 
 // Stand-in for the PC's video adapter and its BIOS: video mode, the 320x200 surface of 2-bit
@@ -153,8 +153,8 @@ class VideoAdapter {
     VideoAdapter(const VideoSetup& setup, TextScreen& text_screen);
 
     // Identification.
-    Display display() const { return display_; }
-    DisplayClass display_class() const { return display_class_of(display_.adapter); }
+    VideoHardware hardware() const { return hardware_; }
+    DisplayClass display_class() const { return display_class_of(hardware_.adapter); }
     std::uint8_t equipment_byte() const { return equipment_byte_; }
     void set_equipment_byte(std::uint8_t value) { equipment_byte_ = value; }
 
@@ -222,7 +222,7 @@ class VideoAdapter {
     void changed() { ++revision_; }
 
     TextScreen& text_screen_;
-    Display display_;
+    VideoHardware hardware_;
     std::uint8_t equipment_byte_;
     std::uint8_t video_mode_;
     TextPosition cursor_position_{0, 0};

@@ -29,18 +29,18 @@ std::int16_t value_or(Arguments arguments, std::size_t index, std::int16_t absen
 
 Screen::Screen(pc::VideoAdapter& video)
     : video_(video), start_{video.video_mode(), video.cursor_shape(), video.equipment_byte()} {
-    identify_display();
+    identify_hardware();
 }
 
-void Screen::identify_display() {
-    display_ = video_.display();
+void Screen::identify_hardware() {
+    hardware_ = video_.hardware();
     checked_equipment_byte_ = video_.equipment_byte();
 }
 
 // A changed equipment byte means another display was made the active one.
 void Screen::check_for_display_switch() {
     if (video_.equipment_byte() != checked_equipment_byte_) {
-        identify_display();
+        identify_hardware();
     }
 }
 
@@ -62,7 +62,7 @@ void Screen::set_screen_mode(Arguments arguments, Caller caller) {
         return;
     }
     if (mode != graphics_screen_mode || colour_switch != 0 || active_page != 0 ||
-        displayed_page != 0 || !pc::can_show_graphics(display_)) {
+        displayed_page != 0 || !pc::can_show_graphics(hardware_)) {
         raise_illegal_function_call(caller);
     }
     enter_graphics_mode();
@@ -166,11 +166,11 @@ void Screen::restore_start_screen() {
 
 // Gives other adapters than a VGA the start equipment byte back; true when it had changed.
 bool Screen::put_back_equipment_byte() {
-    if (display_.adapter == pc::Adapter::vga || video_.equipment_byte() == start_.equipment_byte) {
+    if (hardware_.adapter == pc::Adapter::vga || video_.equipment_byte() == start_.equipment_byte) {
         return false;
     }
     video_.set_equipment_byte(start_.equipment_byte);
-    identify_display();
+    identify_hardware();
     return true;
 }
 

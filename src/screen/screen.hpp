@@ -60,7 +60,7 @@ class Screen {
     void restore_start_screen();
 
     bool is_graphics_mode() const { return video_.is_graphics_mode(); }
-    pc::DisplayClass display_class() const { return pc::display_class_of(display_.adapter); }
+    pc::DisplayClass display_class() const { return pc::display_class_of(hardware_.adapter); }
     bool is_used() const { return used_; }
     // Every screen operation and every draw-command string marks the screen used.
     void mark_used() { used_ = true; }
@@ -80,7 +80,7 @@ class Screen {
         std::uint8_t equipment_byte;
     };
 
-    void identify_display();
+    void identify_hardware();
     void check_for_display_switch();
     void enter_graphics_mode();
     void clear_text_window();
@@ -92,7 +92,7 @@ class Screen {
 
     pc::VideoAdapter& video_;
     StartState start_;
-    pc::Display display_{};
+    pc::VideoHardware hardware_{};
     std::uint8_t checked_equipment_byte_ = 0;
     bool used_ = false;
     ClipRectangle clip_{0, 0, pc::surface_width - 1, pc::surface_height - 1};

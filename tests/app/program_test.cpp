@@ -13,12 +13,13 @@ namespace {
 using scripted::Point;
 using scripted::typed;
 
-constexpr pc::Display vga{pc::Adapter::vga, pc::Monitor::colour};
-constexpr pc::Display cga{pc::Adapter::colour_graphics, pc::Monitor::colour};
+constexpr pc::VideoHardware vga{pc::Adapter::vga, pc::Monitor::colour};
+constexpr pc::VideoHardware cga{pc::Adapter::colour_graphics, pc::Monitor::colour};
 
 // The report names the start-up's call of the graphics mode, the one call that fails, at an address
 // that no other change to the program moves.
-constexpr std::string_view report_line = "Illegal function call in module PENTRAIL at address 0051:001C";
+constexpr std::string_view report_line =
+    "Illegal function call in module PENTRAIL at address 0051:001C";
 
 // Each keystroke typed while the program waits for the previous one to be taken.
 std::vector<std::vector<pc::Keystroke>> one_at_a_time(const std::vector<pc::Keystroke>& keys) {
@@ -51,9 +52,9 @@ std::vector<Point> column_of_dots(int x, int first_y, int last_y) {
     return dots;
 }
 
-scripted::Machine::Setup setup_with(pc::Display display) {
+scripted::Machine::Setup setup_with(pc::VideoHardware display) {
     scripted::Machine::Setup setup;
-    setup.video.display = display;
+    setup.video.hardware = display;
     setup.video.equipment_byte = pc::equipment_byte_of(display);
     setup.video.video_mode = display.monitor == pc::Monitor::monochrome ||
                                      display.adapter == pc::Adapter::monochrome ||
@@ -63,7 +64,7 @@ scripted::Machine::Setup setup_with(pc::Display display) {
     return setup;
 }
 
-class ProgramOn : public testing::TestWithParam<pc::Display> {
+class ProgramOn : public testing::TestWithParam<pc::VideoHardware> {
   protected:
     scripted::Machine::Setup setup() const { return setup_with(GetParam()); }
 };
@@ -240,7 +241,7 @@ TEST_P(ProgramOn, StartedInTheGraphicsModeLeavesItSetAndOnlyQClears) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDisplayClasses, ProgramOn, testing::Values(vga, cga),
-                         [](const testing::TestParamInfo<pc::Display>& info) {
+                         [](const testing::TestParamInfo<pc::VideoHardware>& info) {
                              return info.param.adapter == pc::Adapter::vga ? "PaletteRegisters"
                                                                            : "ColourSelect";
                          });
@@ -248,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(BothDisplayClasses, ProgramOn, testing::Values(vga, cga
 TEST(ProgramColours, DotsFollowTheBrightBitOnlyOnAColourSelectDisplay) {
     struct Row {
         const char* name;
-        pc::Display display;
+        pc::VideoHardware display;
         std::string keys;
         std::uint8_t dot_colour;
     };
@@ -270,13 +271,13 @@ TEST(ProgramColours, DotsFollowTheBrightBitOnlyOnAColourSelectDisplay) {
 }
 
 TEST(ProgramReport, ADisplayWithoutGraphicsEndsWithTheReportAndThePrompt) {
-    const pc::Display displays[] = {
+    const pc::VideoHardware displays[] = {
         {pc::Adapter::monochrome, pc::Monitor::monochrome},
         {pc::Adapter::hercules, pc::Monitor::monochrome},
         {pc::Adapter::ega, pc::Monitor::monochrome},
         {pc::Adapter::vga, pc::Monitor::monochrome},
     };
-    for (const pc::Display display : displays) {
+    for (const pc::VideoHardware display : displays) {
         SCOPED_TRACE(static_cast<int>(display.adapter));
         scripted::Machine::Setup setup = setup_with(display);
         setup.typed_ahead = typed("qq");
@@ -326,9 +327,10 @@ TEST(ProgramReport, RedirectionLeavesOutThePromptAndTheWait) {
 }
 
 TEST(ProgramReport, TheAddressIsTheSameInEveryRunOnEveryDisplayWithoutTheMode) {
-    for (const pc::Display display : {pc::Display{pc::Adapter::hercules, pc::Monitor::monochrome},
-                                      pc::Display{pc::Adapter::monochrome, pc::Monitor::monochrome},
-                                      pc::Display{pc::Adapter::vga, pc::Monitor::monochrome}}) {
+    for (const pc::VideoHardware display :
+         {pc::VideoHardware{pc::Adapter::hercules, pc::Monitor::monochrome},
+          pc::VideoHardware{pc::Adapter::monochrome, pc::Monitor::monochrome},
+          pc::VideoHardware{pc::Adapter::vga, pc::Monitor::monochrome}}) {
         scripted::Machine::Setup setup = setup_with(display);
         setup.output_redirected = true;
         scripted::Machine machine(setup);

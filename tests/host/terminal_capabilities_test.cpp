@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/terminal/capabilities.hpp"
+#include "host/terminal_picture/capabilities.hpp"
 
 namespace host {
 

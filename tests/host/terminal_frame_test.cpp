@@ -5,10 +5,10 @@
 #include <tuple>
 #include <vector>
 
-#include "host/terminal/frame.hpp"
-#include "host/terminal/kitty_graphics.hpp"
-#include "host/terminal/sixel.hpp"
-#include "host/terminal/text_cells.hpp"
+#include "host/terminal_picture/frame.hpp"
+#include "host/terminal_picture/kitty_graphics.hpp"
+#include "host/terminal_picture/sixel.hpp"
+#include "host/terminal_picture/text_cells.hpp"
 #include "terminal_test_pictures.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "host/console/terminal_keys.hpp"
+#include "host/posix/terminal_keys.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "host/picture/colours.hpp"
-#include "host/terminal/kitty_graphics.hpp"
-#include "host/terminal/layout.hpp"
+#include "host/terminal_picture/kitty_graphics.hpp"
+#include "host/terminal_picture/layout.hpp"
 #include "terminal_test_pictures.hpp"
 
 namespace {
@@ -152,7 +152,7 @@ TEST(KittyGraphics, SendsTheScaledPictureInItsBorderInChunks) {
         for (std::size_t y = 0; y < height; ++y) {
             for (std::size_t x = 0; x < width; ++x) {
                 const std::uint8_t* dot = &rgb[3 * (y * width + x)];
-                const host::Rgb expected = host::colours[expected_dot(
+                const host::Rgb expected = host::adapter_colours[expected_dot(
                     row.picture, row.layout, static_cast<int>(x), static_cast<int>(y))];
                 wrong_dots += host::Rgb{dot[0], dot[1], dot[2]} != expected;
             }
@@ -207,7 +207,7 @@ TEST(KittyGraphics, AnAreaEditsTheImageInPlaceWithThePicturesDotsThere) {
             for (int x = 0; x < area.width; ++x) {
                 const std::uint8_t* dot = &rgb[static_cast<std::size_t>(3 * (y * area.width + x))];
                 const host::Rgb expected =
-                    host::colours[expected_dot(picture, layout, area.x + x, area.y + y)];
+                    host::adapter_colours[expected_dot(picture, layout, area.x + x, area.y + y)];
                 wrong_dots += host::Rgb{dot[0], dot[1], dot[2]} != expected;
             }
         }

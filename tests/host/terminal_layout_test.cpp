@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "host/terminal/layout.hpp"
+#include "host/terminal_picture/layout.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "host/picture/colours.hpp"
-#include "host/terminal/layout.hpp"
-#include "host/terminal/sixel.hpp"
+#include "host/terminal_picture/layout.hpp"
+#include "host/terminal_picture/sixel.hpp"
 #include "terminal_test_pictures.hpp"
 
 namespace {
@@ -46,8 +46,8 @@ int colour_of(const unsigned char* rgb) {
     const auto is_near = [](int intensity, int decoded) {
         return std::abs(intensity - decoded) <= 1;
     };
-    for (std::size_t colour = 0; colour < host::colours.size(); ++colour) {
-        const host::Rgb c = host::colours[colour];
+    for (std::size_t colour = 0; colour < host::adapter_colours.size(); ++colour) {
+        const host::Rgb c = host::adapter_colours[colour];
         if (is_near(c.red, rgb[0]) && is_near(c.green, rgb[1]) && is_near(c.blue, rgb[2])) {
             return static_cast<int>(colour);
         }

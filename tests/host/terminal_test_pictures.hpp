@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "host/terminal/layout.hpp"
-#include "host/terminal/picture.hpp"
+#include "host/terminal_picture/layout.hpp"
+#include "host/terminal_picture/picture.hpp"
 
 namespace terminal_test {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "host/picture/colours.hpp"
-#include "host/terminal/layout.hpp"
-#include "host/terminal/palette_256.hpp"
-#include "host/terminal/text_cells.hpp"
+#include "host/terminal_picture/layout.hpp"
+#include "host/terminal_picture/palette_256.hpp"
+#include "host/terminal_picture/text_cells.hpp"
 #include "terminal_test_pictures.hpp"
 
 namespace {
@@ -292,7 +292,7 @@ std::vector<std::optional<Rgb>> expected_dots(const Picture& picture, const Layo
     for (int y = 0; y < layout.height(); ++y) {
         for (int x = 0; x < layout.width(); ++x) {
             const std::uint8_t colour = expected_dot(picture, layout, x, y);
-            dots.push_back(depth == ColourDepth::direct ? host::colours[colour]
+            dots.push_back(depth == ColourDepth::direct ? host::adapter_colours[colour]
                                                         : palette_colour(palette_entries[colour]));
         }
     }
@@ -393,7 +393,7 @@ TEST(TextCells, DrawTheLighterColourOfACellAsTheGlyphsDots) {
             const std::vector<std::optional<Rgb>> dot_colours =
                 terminal.dot_colours_of_two_colour_cells();
             ASSERT_FALSE(dot_colours.empty());
-            EXPECT_EQ(std::ranges::count(dot_colours, host::colours[row.lines]),
+            EXPECT_EQ(std::ranges::count(dot_colours, host::adapter_colours[row.lines]),
                       static_cast<std::ptrdiff_t>(dot_colours.size()));
         }
     }
@@ -470,9 +470,8 @@ TEST(TextCells, ShowACellOfMoreColoursInTheTwoThatCoverMostOfIt) {
             for (int x = 0; x < kind.cell_width; ++x) {
                 const auto at =
                     static_cast<std::size_t>((layout.top + y) * layout.width() + layout.left + x);
-                EXPECT_EQ(
-                    dots[at],
-                    host::colours[row.shown[static_cast<std::size_t>(y * kind.cell_width + x)]])
+                EXPECT_EQ(dots[at], host::adapter_colours[row.shown[static_cast<std::size_t>(
+                                        y * kind.cell_width + x)]])
                     << "dot " << x << "," << y;
             }
         }

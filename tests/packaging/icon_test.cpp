@@ -31,8 +31,8 @@ std::vector<std::string> rows_of(const std::vector<std::uint8_t>& icon, int size
 TEST(KeyFileMachine, KeepsThePictureAsShownWhenTheKeysRunOut) {
     const host::ShownPicture picture = drawn_by("4\ndd\n");
 
-    EXPECT_EQ(picture.colours[0], host::colours[4]);
-    EXPECT_EQ(picture.colours[3], host::colours[15]);
+    EXPECT_EQ(picture.colours[0], host::adapter_colours[4]);
+    EXPECT_EQ(picture.colours[3], host::adapter_colours[15]);
     std::vector<int> dots;
     for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
         if (picture.pixels[i] != 0) {

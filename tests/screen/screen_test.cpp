@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr pc::Display vga{pc::Adapter::vga, pc::Monitor::colour};
-constexpr pc::Display cga{pc::Adapter::colour_graphics, pc::Monitor::colour};
+constexpr pc::VideoHardware vga{pc::Adapter::vga, pc::Monitor::colour};
+constexpr pc::VideoHardware cga{pc::Adapter::colour_graphics, pc::Monitor::colour};
 
 using Args = std::vector<screen::Argument>;
 
@@ -39,7 +39,7 @@ Snapshot snapshot_of(const support::TestScreen& s) {
 }
 
 TEST(Screen, EnteringTheGraphicsModeGivesABlankBlackScreenAndThePenAtHome) {
-    for (const pc::Display display : {vga, cga}) {
+    for (const pc::VideoHardware display : {vga, cga}) {
         support::TestScreen s(support::setup_of(display));
         s.enter_graphics_mode();
         EXPECT_EQ(s.video.video_mode(), pc::graphics_mode);
@@ -79,7 +79,7 @@ TEST(Screen, SetColourTakesItsArgumentModuloSixteen) {
     };
     const Row rows[] = {
         {"0", 0, 0}, {"14", 14, 14}, {"15", 15, 15}, {"20", 20, 4}, {"255", 255, 15}};
-    for (const pc::Display display : {vga, cga}) {
+    for (const pc::VideoHardware display : {vga, cga}) {
         for (const Row& row : rows) {
             SCOPED_TRACE(row.name);
             support::TestScreen s(support::setup_of(display));
@@ -170,7 +170,7 @@ TEST(Screen, ClearingBlanksThePictureKeepsTheColoursAndSendsThePenAndTheCursorHo
 TEST(Screen, EveryFailureRaisesAnIllegalFunctionCallAndChangesNothing) {
     struct Row {
         const char* name;
-        pc::Display display;
+        pc::VideoHardware display;
         bool in_graphics_mode;
         std::function<void(screen::Screen&)> operation;
     };
@@ -258,7 +258,7 @@ TEST(Screen, RestoringTheStartScreenSetsTheStartModeOnlyWhenItChanged) {
 }
 
 TEST(Screen, AChangedEquipmentByteIsPutBackAndTheStartModeSetAgainButNotOnAVga) {
-    for (const pc::Display display : {cga, vga}) {
+    for (const pc::VideoHardware display : {cga, vga}) {
         SCOPED_TRACE(display.adapter == pc::Adapter::vga ? "vga" : "cga");
         pc::VideoSetup setup = support::setup_of(display);
         setup.video_mode = pc::graphics_mode;

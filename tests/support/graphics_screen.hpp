@@ -27,9 +27,9 @@ struct TestScreen {
     screen::Screen screen;
 };
 
-inline pc::VideoSetup setup_of(pc::Display display) {
+inline pc::VideoSetup setup_of(pc::VideoHardware display) {
     pc::VideoSetup setup;
-    setup.display = display;
+    setup.hardware = display;
     setup.equipment_byte = pc::equipment_byte_of(display);
     return setup;
 }

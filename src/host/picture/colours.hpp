@@ -11,7 +11,7 @@ struct Rgb {
 };
 
 // The sixteen colour numbers as the PC's colour graphics adapters show them.
-inline constexpr std::array<Rgb, 16> colours = {{
+inline constexpr std::array<Rgb, 16> adapter_colours = {{
     {0x00, 0x00, 0x00},
     {0x00, 0x00, 0xAA},
     {0x00, 0xAA, 0x00},

@@ -38,9 +38,9 @@ std::uint32_t pixel_of(Rgb rgb, PixelFormat format) {
 FrameColours frame_colours(const pc::VideoAdapter& video, PixelFormat format) {
     FrameColours frame;
     for (std::uint8_t value = 0; value < frame.pixel.size(); ++value) {
-        frame.pixel[value] = pixel_of(colours[video.shown_colour(value)], format);
+        frame.pixel[value] = pixel_of(adapter_colours[video.shown_colour(value)], format);
     }
-    frame.border = pixel_of(colours[video.border_colour()], format);
+    frame.border = pixel_of(adapter_colours[video.border_colour()], format);
     return frame;
 }
 

@@ -53,9 +53,9 @@ FrameColours frame_colours(const pc::VideoAdapter& video, PixelFormat format);
 // as wide as 16 of its pixels on every side: the shape that the window's canvas is fitted to.
 inline constexpr int shown_width = 320;
 inline constexpr int shown_height = 240;
-inline constexpr int border = 16;
-inline constexpr int framed_width = shown_width + 2 * border;
-inline constexpr int framed_height = shown_height + 2 * border;
+inline constexpr int framed_border = 16;
+inline constexpr int framed_width = shown_width + 2 * framed_border;
+inline constexpr int framed_height = shown_height + 2 * framed_border;
 
 // The 4:3 rectangle of the picture, centred in a canvas of `width` x `height` pixels with a
 // border as wide as 16 of the picture's pixels around it.

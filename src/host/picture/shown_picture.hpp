@@ -14,7 +14,7 @@ namespace host {
 struct ShownPicture {
     explicit ShownPicture(const pc::VideoAdapter& video) {
         for (std::uint8_t value = 0; value < colours.size(); ++value) {
-            colours[value] = host::colours[video.shown_colour(value)];
+            colours[value] = adapter_colours[video.shown_colour(value)];
         }
         const std::span<const std::uint8_t> surface = video.surface();
         std::copy(surface.begin(), surface.end(), pixels.begin());

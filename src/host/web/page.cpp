@@ -32,9 +32,9 @@ std::vector<pc::Keystroke> keystrokes_typed_ahead() {
 
 // The page's colour keys show the colours they choose.
 void show_colours() {
-    std::array<std::uint32_t, colours.size()> rgb{};
-    for (std::size_t number = 0; number < colours.size(); ++number) {
-        rgb[number] = pixel_of(colours[number], PixelFormat::xrgb);
+    std::array<std::uint32_t, adapter_colours.size()> rgb{};
+    for (std::size_t number = 0; number < adapter_colours.size(); ++number) {
+        rgb[number] = pixel_of(adapter_colours[number], PixelFormat::xrgb);
     }
     page_show_colours(rgb.data(), static_cast<int>(rgb.size()));
 }

@@ -34,7 +34,7 @@ void PageCanvas::fit_to_canvas() {
 
 // The text screen has no text of its own (the console's text stands beside it): it is black.
 Rectangle PageCanvas::paint_text_screen() {
-    std::fill(pixels_.begin(), pixels_.end(), pixel_of(colours[0], PixelFormat::rgba));
+    std::fill(pixels_.begin(), pixels_.end(), pixel_of(adapter_colours[0], PixelFormat::rgba));
     painter_.repaint_all();
     return {0, 0, width_, height_};
 }

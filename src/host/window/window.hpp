@@ -7,12 +7,12 @@
 #include <optional>
 #include <vector>
 
-#include "host/console/display.hpp"
 #include "host/keys/keystroke_queue.hpp"
-#include "host/picture/frame_pacer.hpp"
 #include "host/picture/painter.hpp"
-#include "host/window/keystroke_map.hpp"
+#include "host/posix/picture_output.hpp"
+#include "host/timing/frame_pacer.hpp"
 #include "host/window/presenter.hpp"
+#include "host/window/window_keyboard.hpp"
 #include "pc/video_adapter.hpp"
 
 namespace host {
@@ -20,7 +20,7 @@ namespace host {
 // The display: an SDL window that shows the video adapter's 320x200 picture in the 4:3 shape of
 // the monitor it was made for, inside a border of the border colour, and turns its key events
 // into keystrokes. It paints its picture itself and sends the window system only what changed.
-class Window : public Display {
+class Window : public PictureOutput {
   public:
     // The window, when a window system is reachable; none otherwise.
     static std::unique_ptr<Window> open();

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "host/windows/input.hpp"
+#include "host/windows/event_loop.hpp"
 
 namespace host {
 namespace {

@@ -13,7 +13,7 @@
 
 namespace host {
 
-class Input;
+class EventLoop;
 
 // The operating system's console services on Windows: the standard handles, with the console
 // the program was started from (cmd, PowerShell, Windows Terminal) as the console. The console's
@@ -30,7 +30,7 @@ class Console : public pc::Dos, public pc::TextScreen {
 
     // The keyboard whose type-ahead buffer a flush empties, and the input that keeps the window
     // alive while redirected input is read.
-    void connect(pc::KeyboardService& keyboard, Input& input) {
+    void connect(pc::KeyboardService& keyboard, EventLoop& input) {
         keyboard_ = &keyboard;
         input_ = &input;
     }
@@ -64,7 +64,7 @@ class Console : public pc::Dos, public pc::TextScreen {
     const EndEvents& end_events_;
     const KeySource keys_;
     pc::KeyboardService* keyboard_ = nullptr;
-    Input* input_ = nullptr;
+    EventLoop* input_ = nullptr;
     StandardInput standard_input_;
     // The console's keyboard and screen, whatever the standard handles are; none without a
     // console.

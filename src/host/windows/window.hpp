@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "host/keys/keystroke_queue.hpp"
-#include "host/picture/frame_pacer.hpp"
 #include "host/picture/painter.hpp"
+#include "host/timing/frame_pacer.hpp"
 #include "host/windows/key_messages.hpp"
 #include "pc/video_adapter.hpp"
 

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "host/options/key_source.hpp"
+#include "host/posix/standard_input.hpp"
+#include "host/posix/terminal.hpp"
+#include "pc/dos.hpp"
+#include "pc/keyboard_service.hpp"
+#include "pc/video_adapter.hpp"
+
+namespace host {
+
+class EndSignals;
+class EventLoop;
+
+// The operating system's console services on Linux: the standard handles 0 and 1, with the
+// controlling terminal as the console. The terminal's Ctrl+C handling stands in for the break
+// checking; text-mode screen work goes to the terminal device, never into a redirected output.
+// When the keys are to come from the keyboard, standard input counts as the console whatever it
+// is, and is never read.
+class Console : public pc::Dos, public pc::TextScreen {
+  public:
+    Console(Terminal& terminal, const EndSignals& signals, KeySource keys);
+
+    // The keyboard whose type-ahead buffer a flush empties, and the input that keeps the
+    // display alive while redirected input is read.
+    void connect(pc::KeyboardService& keyboard, EventLoop& input) {
+        keyboard_ = &keyboard;
+        input_ = &input;
+    }
+
+    // pc::Dos
+    pc::DeviceInfo device_information(pc::Handle handle) override;
+    std::optional<std::uint8_t> read_standard_input() override;
+    bool break_checking() override;
+    void set_break_checking(bool on) override;
+    void write_console(std::uint8_t character) override;
+    void flush_and_wait_for_key() override;
+
+    // pc::TextScreen
+    void blank(pc::TextArea area, int columns) override;
+    void move_cursor(pc::TextPosition position) override;
+    void set_cursor_shape(pc::CursorShape shape) override;
+
+  private:
+    void exit_process(std::uint8_t status) override;
+
+    Terminal& terminal_;
+    const EndSignals& signals_;
+    const KeySource keys_;
+    pc::KeyboardService* keyboard_ = nullptr;
+    EventLoop* input_ = nullptr;
+    StandardInput standard_input_;
+    // Bytes of redirected input taken until the window is looked at again.
+    int bytes_until_window_look_ = 0;
+    // The break checking: on where there is no terminal, else as the terminal's signal keys were
+    // at start. Setting it switches the terminal's signal keys with it; until the program first
+    // does, they stay off, so that no key typed at start ends the program.
+    bool break_checking_;
+};
+
+}  // namespace host

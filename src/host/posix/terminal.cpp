@@ -1,0 +1,276 @@
+#include "host/posix/terminal.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+namespace host {
+namespace {
+
+constexpr std::string_view show_cursor = "\x1b[?25h";
+// How long a write waits for a terminal that does not take its bytes: short enough that the end
+// of the program, with its few writes, stays within a second.
+constexpr long write_patience_ms = 500;
+// String terminator: ends a control string (an image, say) that output given up cut short, and
+// cancels an escape sequence cut short, so that what is written next is read as it is meant.
+constexpr std::string_view end_of_cut_sequence = "\x1b\\";
+
+long now_ms() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000L + now.tv_nsec / 1'000'000L;
+}
+
+// The outcome of a write: how much the terminal took, and whether it is gone.
+struct Written {
+    std::size_t count = 0;
+    bool is_gone = false;
+};
+
+// Writes `bytes`, waiting while the terminal's buffer is full until `deadline_ms`; gives up then
+// and when the terminal is gone. Safe in a signal handler.
+Written write_until(int fd, std::string_view bytes, long deadline_ms) {
+    Written result;
+    while (result.count < bytes.size()) {
+        const ssize_t written =
+            ::write(fd, bytes.data() + result.count, bytes.size() - result.count);
+        if (written > 0) {
+            result.count += static_cast<std::size_t>(written);
+            continue;
+        }
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+            result.is_gone = true;
+            break;
+        }
+        const long left_ms = deadline_ms - now_ms();
+        pollfd writable{fd, POLLOUT, 0};
+        if (left_ms <= 0 || ::poll(&writable, 1, static_cast<int>(left_ms)) == 0) {
+            break;
+        }
+    }
+    return result;
+}
+
+// The terminal taken over, given back by any exit of the process, also one that bypasses the
+// program's own end (a library that calls exit) and a crash.
+Terminal* taken_over = nullptr;
+
+}  // namespace
+
+void give_back_taken_over_terminal() {
+    if (taken_over) {
+        taken_over->give_back();
+    }
+}
+
+void give_back_taken_over_terminal_at_once() {
+    if (taken_over) {
+        taken_over->give_back_at_once();
+    }
+}
+
+namespace {
+
+// The signals of a crash, and what handled them before.
+constexpr std::array crash_signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+std::array<struct sigaction, crash_signals.size()> earlier_crash_actions{};
+
+// Gives the terminal back, then lets the crash go on as it would have: to the handler that was
+// there before (a sanitizer's report) or to the signal's default, which ends the process.
+void give_back_on_crash(int signal) {
+    give_back_taken_over_terminal();
+    for (std::size_t i = 0; i < crash_signals.size(); ++i) {
+        if (crash_signals[i] == signal) {
+            ::sigaction(signal, &earlier_crash_actions[i], nullptr);
+        }
+    }
+    ::raise(signal);
+}
+
+void give_back_on_every_end() {
+    std::atexit(give_back_taken_over_terminal);
+    std::at_quick_exit(give_back_taken_over_terminal);
+    struct sigaction action {};
+    action.sa_handler = give_back_on_crash;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    for (std::size_t i = 0; i < crash_signals.size(); ++i) {
+        ::sigaction(crash_signals[i], &action, &earlier_crash_actions[i]);
+    }
+}
+
+}  // namespace
+
+Terminal::Terminal() : fd_(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK)) {
+    if (fd_ >= 0 && ::tcgetattr(fd_, &saved_) != 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+Terminal::~Terminal() {
+    give_back();
+    if (taken_over == this) {
+        taken_over = nullptr;
+    }
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+void Terminal::take_over() {
+    if (!is_present()) {
+        return;
+    }
+    termios modes = saved_;
+    modes.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | IEXTEN | ISIG));
+    modes.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    is_taken_over_ = ::tcsetattr(fd_, TCSANOW, &modes) == 0;
+    if (is_taken_over_ && !taken_over) {
+        taken_over = this;
+        give_back_on_every_end();
+    }
+}
+
+void Terminal::set_signal_keys(bool on) {
+    termios modes{};
+    if (!is_present() || ::tcgetattr(fd_, &modes) != 0) {
+        return;
+    }
+    modes.c_lflag = on ? (modes.c_lflag | ISIG) : (modes.c_lflag & static_cast<tcflag_t>(~ISIG));
+    ::tcsetattr(fd_, TCSANOW, &modes);
+}
+
+void Terminal::give_back() {
+    if (!is_present() || !is_taken_over_) {
+        return;
+    }
+    // Once: a second reset would pop a mode that the terminal's user had pushed.
+    is_taken_over_ = false;
+    const long deadline_ms = write_deadline_ms();
+    if (has_waiting_output()) {
+        write_until(fd_, end_of_cut_sequence, deadline_ms);
+    }
+    is_stalled_ =
+        write_until(fd_, {reset_.data(), reset_length_}, deadline_ms).count < reset_length_;
+    ::tcsetattr(fd_, TCSANOW, &saved_);
+    write_until(fd_, show_cursor, write_deadline_ms());
+}
+
+void Terminal::give_back_at_once() {
+    is_stalled_ = true;
+    give_back();
+    // A give-back that the cut-short end had begun may not have put the modes back yet; unlike
+    // the reset, the modes and the cursor can be put back twice.
+    ::tcsetattr(fd_, TCSANOW, &saved_);
+    write_until(fd_, show_cursor, now_ms());
+}
+
+void Terminal::reset_on_give_back(std::string_view sequence) {
+    reset_length_ = std::min(sequence.size(), reset_.size());
+    std::copy_n(sequence.begin(), reset_length_, reset_.begin());
+}
+
+void Terminal::write(std::string_view bytes) {
+    if (is_present()) {
+        waiting_ += bytes;
+        write_waiting(write_deadline_ms());
+        is_stalled_ = has_waiting_output();
+    }
+}
+
+void Terminal::send(std::string_view bytes) {
+    if (is_present()) {
+        waiting_ += bytes;
+        send_waiting();
+    }
+}
+
+void Terminal::send_waiting() {
+    write_waiting(now_ms());
+}
+
+void Terminal::write_waiting(long deadline_ms) {
+    if (waiting_.empty() || hung_up_) {
+        return;
+    }
+    const Written written = write_until(fd_, waiting_, deadline_ms);
+    waiting_.erase(0, written.count);
+    hung_up_ = written.is_gone;
+    if (waiting_.empty()) {
+        is_stalled_ = false;
+    }
+}
+
+long Terminal::write_deadline_ms() const {
+    const long now = now_ms();
+    return is_stalled_ ? now : now + write_patience_ms;
+}
+
+std::size_t Terminal::read_available(std::span<std::uint8_t> buffer) {
+    if (read_ahead_.empty()) {
+        return read_device(buffer);
+    }
+    const std::size_t count = std::min(buffer.size(), read_ahead_.size());
+    const auto taken = read_ahead_.begin() + static_cast<std::ptrdiff_t>(count);
+    std::copy(read_ahead_.begin(), taken, buffer.begin());
+    read_ahead_.erase(read_ahead_.begin(), taken);
+    return count;
+}
+
+std::span<const std::uint8_t> Terminal::read_ahead() {
+    const std::size_t kept = read_ahead_.size();
+    if (kept == read_ahead_limit) {
+        return {};
+    }
+    read_ahead_.resize(read_ahead_limit);
+    read_ahead_.resize(kept + read_device(std::span(read_ahead_).subspan(kept)));
+    return std::span(read_ahead_).subspan(kept);
+}
+
+std::size_t Terminal::read_device(std::span<std::uint8_t> buffer) {
+    if (!is_present() || hung_up_) {
+        return 0;
+    }
+    for (;;) {
+        const ssize_t count = ::read(fd_, buffer.data(), buffer.size());
+        if (count > 0) {
+            return static_cast<std::size_t>(count);
+        }
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        hung_up_ = count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        return 0;
+    }
+}
+
+bool Terminal::wait_for_input(int timeout_ms) const {
+    if (!is_present() || hung_up_) {
+        return false;
+    }
+    pollfd watched{fd_, POLLIN, 0};
+    return ::poll(&watched, 1, timeout_ms) > 0;
+}
+
+void Terminal::discard_input() {
+    read_ahead_.clear();
+    if (is_present()) {
+        ::tcflush(fd_, TCIFLUSH);
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,489 @@
+#include "host/posix/terminal_keys.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <span>
+#include <string_view>
+
+#include "host/keys/bios_keys.hpp"
+#include "host/keys/cp437.hpp"
+
+namespace host {
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr std::uint8_t escape = 0x1B;
+constexpr std::uint8_t bell = 0x07;
+
+// ESC ] opens an OSC string; ESC P, ESC X, ESC ^ and ESC _ open DCS, SOS, PM and APC strings. A
+// terminal sends the same bytes for Alt+], Alt+Shift+P, Alt+Shift+X, Alt+Shift+6 and Alt+Shift+-,
+// which are lost so that a reply arriving late, such as ESC _ G i=31;OK ESC \, never types text.
+constexpr std::uint8_t operating_system_command_introducer = ']';
+constexpr std::string_view control_string_introducers = "PX^_";
+
+// The bytes a terminal sends for a key of the US keyboard's typing area: alone, with Shift and
+// with Ctrl. Ctrl+H, Ctrl+I, Ctrl+J, Ctrl+M and Ctrl+[ send the bytes of Backspace, Tab,
+// Ctrl+Enter, Enter and Esc, so they belong to those keys.
+constexpr std::string_view typing_key_bytes[] = {
+    "`~"sv,     "1!"sv,     "2@\0"sv,   "3#"sv,     "4$"sv,      "5%"sv,     "6^\x1E"sv, "7&"sv,
+    "8*"sv,     "9("sv,     "0)"sv,     "-_\x1F"sv, "=+"sv,      "qQ\x11"sv, "wW\x17"sv, "eE\x05"sv,
+    "rR\x12"sv, "tT\x14"sv, "yY\x19"sv, "uU\x15"sv, "iI"sv,      "oO\x0F"sv, "pP\x10"sv, "[{"sv,
+    "]}\x1D"sv, "aA\x01"sv, "sS\x13"sv, "dD\x04"sv, "fF\x06"sv,  "gG\x07"sv, "hH"sv,     "jJ"sv,
+    "kK\x0B"sv, "lL\x0C"sv, ";:"sv,     "'\""sv,    "\\|\x1C"sv, "zZ\x1A"sv, "xX\x18"sv, "cC\x03"sv,
+    "vV\x16"sv, "bB\x02"sv, "nN\x0E"sv, "mM"sv,     ",<"sv,      ".>"sv,     "/?"sv,     " "sv,
+};
+
+// The keystrokes of an ASCII byte: alone, and after ESC as the Alt prefix.
+struct AsciiKeystrokes {
+    bios::Form alone;
+    bios::Form with_alt;
+};
+
+// A byte a terminal sends for a key outside the typing area.
+struct NamedKeyByte {
+    std::uint8_t byte;
+    AsciiKeystrokes keystrokes;
+};
+
+constexpr NamedKeyByte named_key_bytes[] = {
+    {escape, {bios::escape.plain, bios::escape.alt}},
+    {0x7F, {bios::backspace.plain, bios::backspace.alt}},  // DEL, which most terminals send
+    {'\b', {bios::backspace.plain, bios::backspace.alt}},
+    {'\t', {bios::tab.plain, bios::tab.alt}},
+    {'\r', {bios::enter.plain, bios::enter.alt}},
+    {'\n', {bios::enter.ctrl, bios::enter.alt}},
+};
+
+constexpr bool is_each_ascii_byte_sent_once() {
+    std::array<int, 0x80> count{};
+    for (const std::string_view bytes : typing_key_bytes) {
+        for (const char c : bytes) {
+            ++count[static_cast<std::uint8_t>(c)];
+        }
+    }
+    for (const NamedKeyByte& named : named_key_bytes) {
+        ++count[named.byte];
+    }
+    return std::ranges::all_of(count, [](int n) { return n == 1; });
+}
+static_assert(is_each_ascii_byte_sent_once());
+
+consteval std::array<AsciiKeystrokes, 0x80> tabulate_ascii_keystrokes() {
+    std::array<AsciiKeystrokes, 0x80> table{};
+    for (const std::string_view bytes : typing_key_bytes) {
+        const bios::TypingKey& key = bios::typing_key(bytes.front());
+        for (const char c : bytes) {
+            const auto byte = static_cast<std::uint8_t>(c);
+            table[byte] = {pc::Keystroke::of(key.scan_code, byte), key.alt};
+        }
+    }
+    for (const NamedKeyByte& named : named_key_bytes) {
+        table[named.byte] = named.keystrokes;
+    }
+    return table;
+}
+
+constexpr std::array<AsciiKeystrokes, 0x80> ascii_keystrokes = tabulate_ascii_keystrokes();
+
+// Shift+Tab, which terminals send as a key of its own; with more modifiers it is Tab's.
+constexpr bios::KeyForms back_tab{bios::tab.shift, bios::tab.shift, bios::tab.ctrl, bios::tab.alt};
+
+// A key of a sequence table: the final byte, the key number or the key code that names it.
+struct SequenceKey {
+    std::uint32_t id;
+    bios::KeyForms key;
+};
+
+// ESC [ final, ESC O final and, with a modifier, ESC [ 1 ; modifier final.
+constexpr SequenceKey final_byte_keys[] = {
+    {'A', bios::up},   {'B', bios::down}, {'C', bios::right}, {'D', bios::left},
+    {'H', bios::home}, {'F', bios::end},  {'P', bios::f1},    {'Q', bios::f2},
+    {'R', bios::f3},   {'S', bios::f4},   {'Z', back_tab},
+};
+
+// ESC [ number ~ and, with a modifier, ESC [ number ; modifier ~.
+constexpr SequenceKey numbered_keys[] = {
+    {1, bios::home},      {2, bios::insert}, {3, bios::del},  {4, bios::end},  {5, bios::page_up},
+    {6, bios::page_down}, {7, bios::home},   {8, bios::end},  {11, bios::f1},  {12, bios::f2},
+    {13, bios::f3},       {14, bios::f4},    {15, bios::f5},  {17, bios::f6},  {18, bios::f7},
+    {19, bios::f8},       {20, bios::f9},    {21, bios::f10}, {23, bios::f11}, {24, bios::f12},
+};
+
+// The Linux console's ESC [ [ final.
+constexpr SequenceKey linux_console_keys[] = {
+    {'A', bios::f1}, {'B', bios::f2}, {'C', bios::f3}, {'D', bios::f4}, {'E', bios::f5},
+};
+
+// Kitty's ESC [ code u for the keys whose legacy bytes are control bytes: the code is that byte.
+constexpr SequenceKey kitty_control_keys[] = {
+    {escape, bios::escape},
+    {'\r', bios::enter},
+    {'\t', bios::tab},
+    {0x7F, bios::backspace},
+};
+
+// The keys of kitty's ESC [ code u whose code is ASCII: the control keys, and the typing keys by
+// either character they type. Their Ctrl forms are the PC's, so Ctrl+I is no Tab here.
+consteval std::array<bios::KeyForms, 0x80> tabulate_kitty_keys() {
+    std::array<bios::KeyForms, 0x80> table{};
+    for (const std::string_view bytes : typing_key_bytes) {
+        const bios::TypingKey& key = bios::typing_key(bytes.front());
+        const std::string_view characters = bytes.substr(0, 2);  // alone and with Shift
+        const auto shifted = static_cast<std::uint8_t>(characters.back());
+        for (const char c : characters) {
+            const auto character = static_cast<std::uint8_t>(c);
+            table[character] = {pc::Keystroke::of(key.scan_code, character),
+                                pc::Keystroke::of(key.scan_code, shifted), key.ctrl, key.alt};
+        }
+    }
+    for (const SequenceKey& control : kitty_control_keys) {
+        table[control.id] = control.key;
+    }
+    return table;
+}
+
+constexpr std::array<bios::KeyForms, 0x80> kitty_keys = tabulate_kitty_keys();
+
+// The final byte of kitty's key sequences, the only ones with alternate key codes.
+constexpr std::uint8_t kitty_final = 'u';
+
+std::optional<bios::KeyForms> find_key(std::span<const SequenceKey> table, std::uint32_t id) {
+    const auto row = std::ranges::find(table, id, &SequenceKey::id);
+    if (row == table.end()) {
+        return std::nullopt;
+    }
+    return row->key;
+}
+
+// The keypad's keys, which kitty names by codes of its own from KP_0 on.
+constexpr std::uint32_t kitty_keypad_0 = 57399;
+constexpr std::array<bios::KeyForms, 16> kitty_keypad_keys = {
+    bios::keypad_0,        bios::keypad_1,     bios::keypad_2,      bios::keypad_3,
+    bios::keypad_4,        bios::keypad_5,     bios::keypad_6,      bios::keypad_7,
+    bios::keypad_8,        bios::keypad_9,     bios::keypad_period, bios::keypad_divide,
+    bios::keypad_multiply, bios::keypad_minus, bios::keypad_plus,   bios::keypad_enter,
+};
+
+// Kitty's key codes are Unicode code points, those of its own keys in the Private Use Area: a code
+// beyond ASCII but the keypad's, such as a letter of another alphabet or F13, has no PC keystroke.
+std::optional<bios::KeyForms> find_kitty_key(std::uint32_t code) {
+    if (code < kitty_keys.size()) {
+        return kitty_keys[code];
+    }
+    if (code >= kitty_keypad_0 && code - kitty_keypad_0 < kitty_keypad_keys.size()) {
+        return kitty_keypad_keys[code - kitty_keypad_0];
+    }
+    return std::nullopt;
+}
+
+// The key a control sequence names by its final byte, its key number or its key code.
+std::optional<bios::KeyForms> key_of(std::uint8_t final_byte, std::uint32_t key,
+                                     bool has_alternate_keys) {
+    if (final_byte == kitty_final) {
+        return find_kitty_key(key);
+    }
+    if (has_alternate_keys) {
+        return std::nullopt;
+    }
+    if (final_byte == '~') {
+        return find_key(numbered_keys, key);
+    }
+    return key <= 1 ? find_key(final_byte_keys, final_byte) : std::nullopt;
+}
+
+// Modifier bits as the xterm and kitty modifier parameters hold them, less one; kitty adds the
+// state of Caps Lock and Num Lock.
+enum Modifier : std::uint8_t { shift = 1, alt = 2, ctrl = 4, caps_lock = 64, num_lock = 128 };
+
+// The Shift, Alt and Ctrl of a modifier parameter, whatever the lock keys' state; none for Meta,
+// Super or Hyper, which the PC keyboard lacks.
+std::optional<std::uint8_t> modifiers_of(std::uint16_t parameter) {
+    if (parameter <= 1) {
+        return 0;  // absent, empty or unmodified
+    }
+    const unsigned held = (parameter - 1U) & ~unsigned{caps_lock | num_lock};
+    if (held > (shift | alt | ctrl)) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint8_t>(held);
+}
+
+// Whether kitty's event type is a press (1, or none given) or a repeat (2), which the PC's
+// typematic repeat also delivers as keystrokes; a release (3) delivers none.
+constexpr bool is_press_or_repeat(std::uint16_t event_type) {
+    return event_type <= 2;
+}
+
+// With several modifiers held the PC takes Alt before Ctrl before Shift.
+std::optional<pc::Keystroke> keystroke_of(std::optional<bios::KeyForms> key,
+                                          std::uint16_t modifier_parameter, bool is_alt_prefixed) {
+    const std::optional<std::uint8_t> modifiers = modifiers_of(modifier_parameter);
+    if (!key || !modifiers) {
+        return std::nullopt;
+    }
+    const std::uint8_t held = *modifiers | (is_alt_prefixed ? alt : 0);
+    if (held & alt) {
+        return key->alt;
+    }
+    if (held & ctrl) {
+        return key->ctrl;
+    }
+    // Num Lock swaps the keypad's digit and cursor forms, as Shift does.
+    const bool is_num_locked =
+        key->follows_num_lock && modifier_parameter > 1 && ((modifier_parameter - 1U) & num_lock);
+    return ((held & shift) != 0) != is_num_locked ? key->shift : key->plain;
+}
+
+// Control sequence bytes: parameters 30h to 3Fh, intermediates 20h to 2Fh, a final 40h to 7Eh.
+constexpr bool is_digit(std::uint8_t byte) {
+    return byte >= '0' && byte <= '9';
+}
+constexpr bool is_parameter_or_intermediate(std::uint8_t byte) {
+    return byte >= 0x20 && byte <= 0x3F;
+}
+constexpr bool is_final(std::uint8_t byte) {
+    return byte >= 0x40 && byte <= 0x7E;
+}
+
+// Appends a decimal digit to `value`; a long run of digits saturates, for no key has such a number.
+template <typename Number>
+void append_digit(Number& value, std::uint8_t digit) {
+    constexpr std::uint64_t max = std::numeric_limits<Number>::max();
+    value = static_cast<Number>(std::min<std::uint64_t>(value * std::uint64_t{10} + digit, max));
+}
+
+// A UTF-8 lead byte of a multi-byte character: the bits that mark it, the continuation bytes
+// that follow and the smallest code point that needs them (anything smaller is overlong).
+struct Utf8Lead {
+    std::uint8_t mask;
+    std::uint8_t marker;
+    std::size_t continuation_bytes;
+    char32_t minimum;
+};
+
+constexpr Utf8Lead utf8_leads[] = {
+    {0xE0, 0xC0, 1, 0x80},
+    {0xF0, 0xE0, 2, 0x800},
+    {0xF8, 0xF0, 3, 0x10000},
+};
+
+constexpr bool is_utf8_continuation(std::uint8_t byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+std::optional<pc::Keystroke> TerminalKeyDecoder::feed(std::uint8_t byte) {
+    switch (stage_) {
+        case Stage::escape:
+            return feed_escape(byte);
+        case Stage::control_sequence:
+            return feed_control_sequence(byte);
+        case Stage::linux_function_key:
+            return feed_linux_function_key(byte);
+        case Stage::utf8_character:
+            return feed_utf8_character(byte);
+        case Stage::operating_system_command:
+        case Stage::control_string:
+            return feed_string(byte);
+        case Stage::string_escape:
+            return feed_string_escape(byte);
+        case Stage::ground:
+            break;
+    }
+    return feed_ground(byte);
+}
+
+std::optional<pc::Keystroke> TerminalKeyDecoder::time_out() {
+    const bool is_escape_pending = stage_ == Stage::escape;
+    const bool is_alt_prefixed = is_alt_prefixed_;
+    reset();
+    if (!is_escape_pending) {
+        return std::nullopt;
+    }
+    return is_alt_prefixed ? bios::escape.alt : bios::escape.plain;
+}
+
+std::optional<pc::Keystroke> TerminalKeyDecoder::feed_ground(std::uint8_t byte) {
+    if (byte == escape) {
+        stage_ = Stage::escape;
+        return std::nullopt;
+    }
+    if (byte < ascii_keystrokes.size()) {
+        return ascii_keystrokes[byte].alone;
+    }
+    start_utf8_character(byte);
+    return std::nullopt;
+}
+
+std::optional<pc::Keystroke> TerminalKeyDecoder::feed_escape(std::uint8_t byte) {
+    if (byte == '[' || byte == 'O') {
+        // ESC O is read like ESC [: terminals send the same keys with either.
+        stage_ = Stage::control_sequence;
+        sequence_ = {};
+        return std::nullopt;
+    }
+    // A string is never a key, so it is dropped even after ESC ESC.
+    if (byte == operating_system_command_introducer) {
+        start_string(Stage::operating_system_command);
+        return std::nullopt;
+    }
+    if (control_string_introducers.find(static_cast<char>(byte)) != std::string_view::npos) {
+        start_string(Stage::control_string);
+        return std::nullopt;
+    }
+    if (is_alt_prefixed_) {
+        return abandon_and_decode(byte);
+    }
+    if (byte == escape) {
+        is_alt_prefixed_ = true;
+        return std::nullopt;
+    }
+    reset();
+    if (byte >= ascii_keystrokes.size()) {
+        // Alt with a character beyond ASCII has no keystroke; the character's continuation bytes
+        // that follow are dropped as strays.
+        return std::nullopt;
+    }
+    return ascii_keystrokes[byte].with_alt;
+}
+
+std::optional<pc::Keystroke> TerminalKeyDecoder::feed_control_sequence(std::uint8_t byte) {
+    if (is_digit(byte)) {
+        sequence_.add_digit(static_cast<std::uint8_t>(byte - '0'));
+    } else if (byte == ';') {
+        sequence_.start_next_parameter();
+    } else if (byte == ':') {
+        sequence_.start_next_field();
+    } else if (is_parameter_or_intermediate(byte)) {
+        sequence_.is_unsupported = true;
+    } else if (is_final(byte)) {
+        return end_control_sequence(byte);
+    } else {
+        return abandon_and_decode(byte);
+    }
+    return std::nullopt;
+}
+
+std::optional<pc::Keystroke> TerminalKeyDecoder::end_control_sequence(std::uint8_t final_byte) {
+    const ControlSequence sequence = sequence_;
+    if (final_byte == '[' && sequence.parameter_count == 0 && !sequence.is_unsupported) {
+        stage_ = Stage::linux_function_key;
+        return std::nullopt;
+    }
+    const bool is_alt_prefixed = is_alt_prefixed_;
+    reset();
+    if (sequence.is_unsupported || !is_press_or_repeat(sequence.event_type)) {
+        return std::nullopt;
+    }
+    return keystroke_of(key_of(final_byte, sequence.key, sequence.has_alternate_keys),
+                        sequence.modifiers, is_alt_prefixed);
+}
+
+std::optional<pc::Keystroke> TerminalKeyDecoder::feed_linux_function_key(std::uint8_t byte) {
+    if (!is_final(byte)) {
+        return abandon_and_decode(byte);
+    }
+    const bool is_alt_prefixed = is_alt_prefixed_;
+    reset();
+    return keystroke_of(find_key(linux_console_keys, byte), 0, is_alt_prefixed);
+}
+
+void TerminalKeyDecoder::start_utf8_character(std::uint8_t lead_byte) {
+    const auto lead = std::ranges::find_if(utf8_leads, [lead_byte](const Utf8Lead& form) {
+        return (lead_byte & form.mask) == form.marker;
+    });
+    if (lead == std::end(utf8_leads)) {
+        return;  // a stray continuation byte or no lead byte of UTF-8
+    }
+    stage_ = Stage::utf8_character;
+    character_ = {static_cast<char32_t>(lead_byte & ~lead->mask), lead->minimum,
+                  lead->continuation_bytes};
+}
+
+std::optional<pc::Keystroke> TerminalKeyDecoder::feed_utf8_character(std::uint8_t byte) {
+    if (!is_utf8_continuation(byte)) {
+        return abandon_and_decode(byte);
+    }
+    character_.code_point = character_.code_point << 6 | (byte & 0x3F);
+    if (--character_.continuation_bytes_left > 0) {
+        return std::nullopt;
+    }
+    reset();
+    if (character_.code_point < character_.minimum) {
+        return std::nullopt;
+    }
+    // Surrogates and code points beyond Unicode are not in the code page either.
+    const std::optional<std::uint8_t> code = cp437_from_unicode(character_.code_point);
+    if (!code) {
+        return std::nullopt;
+    }
+    return pc::Keystroke::of(0, *code);
+}
+
+void TerminalKeyDecoder::start_string(Stage string) {
+    stage_ = string;
+    is_alt_prefixed_ = false;
+}
+
+std::optional<pc::Keystroke> TerminalKeyDecoder::feed_string(std::uint8_t byte) {
+    if (byte == escape) {
+        stage_ = Stage::string_escape;
+    } else if (byte == bell && stage_ == Stage::operating_system_command) {
+        reset();
+    }
+    return std::nullopt;
+}
+
+std::optional<pc::Keystroke> TerminalKeyDecoder::feed_string_escape(std::uint8_t byte) {
+    if (byte == '\\') {
+        reset();
+        return std::nullopt;
+    }
+    // An ESC that is not ST ends the string unfinished and starts what follows it.
+    stage_ = Stage::escape;
+    return feed_escape(byte);
+}
+
+std::optional<pc::Keystroke> TerminalKeyDecoder::abandon_and_decode(std::uint8_t byte) {
+    reset();
+    return feed_ground(byte);
+}
+
+void TerminalKeyDecoder::reset() {
+    stage_ = Stage::ground;
+    is_alt_prefixed_ = false;
+}
+
+void TerminalKeyDecoder::ControlSequence::add_digit(std::uint8_t digit) {
+    parameter_count = std::max<std::size_t>(parameter_count, 1);
+    if (parameter_count == 1 && field == 0) {
+        append_digit(key, digit);
+    } else if (parameter_count == 2) {
+        append_digit(field == 0 ? modifiers : event_type, digit);
+    }
+    // The alternate key codes only repeat the key in other layouts, so their digits are dropped.
+}
+
+void TerminalKeyDecoder::ControlSequence::start_next_parameter() {
+    parameter_count = std::max<std::size_t>(parameter_count, 1);  // the first may be empty
+    if (parameter_count == max_parameters) {
+        is_unsupported = true;
+        return;
+    }
+    ++parameter_count;
+    field = 0;
+}
+
+void TerminalKeyDecoder::ControlSequence::start_next_field() {
+    parameter_count = std::max<std::size_t>(parameter_count, 1);
+    if (field + 1 == max_fields[parameter_count - 1]) {
+        is_unsupported = true;
+        return;
+    }
+    ++field;
+    has_alternate_keys |= parameter_count == 1;
+}
+
+}  // namespace host

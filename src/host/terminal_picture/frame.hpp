@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/terminal_picture/layout.hpp"
+#include "host/terminal_picture/picture.hpp"
+#include "host/terminal_picture/text_cells.hpp"
+
+namespace host {
+
+// The ways a terminal can show the picture: as an image, or with text cells.
+enum class Encoding : std::uint8_t { sixel, kitty_graphics, half_blocks, sextants, braille };
+
+// The kind of text cell of `encoding`; none for an image.
+std::optional<CellKind> cell_kind_of(Encoding encoding);
+
+// Whether a frame is wrapped in synchronised output, so that the terminal shows it whole.
+enum class Sync : bool { off, on };
+inline constexpr std::string_view begin_synchronized_update = "\x1B[?2026h";
+inline constexpr std::string_view end_synchronized_update = "\x1B[?2026l";
+
+// How a terminal takes a change of a kitty graphics image: as an edit of the image's frame in
+// place (kitty), or as a patch, a small image of its own placed over the changed dots (terminals
+// that ignore frame edits, Konsole among them).
+enum class KittyChanges : bool { frame_edits, patches };
+
+// The most patches that lie over a kitty graphics image; the next change sends it whole again,
+// which hides them all, and their ids are taken again.
+inline constexpr int most_kitty_patches = 64;
+
+// How frames are written to a terminal.
+struct FrameFormat {
+    Encoding encoding;
+    ColourDepth depth;
+    Sync sync;
+    Erase erase = Erase::in_default_colour;
+    KittyChanges kitty_changes = KittyChanges::frame_edits;
+};
+
+// A picture in the layout it takes on the terminal, which fills the terminal from its top left
+// corner, the dots of one of the terminal's cells, and the kitty graphics patches that lie over
+// its image since it was sent whole.
+struct Frame {
+    Picture picture;
+    Layout layout;
+    Size cell;
+    int patches = 0;
+    friend bool operator==(const Frame&, const Frame&) = default;
+};
+
+// Appends the bytes that turn what the terminal shows, `shown` (null when not known), into
+// `next`: nothing when the two show the same; in the same layout and cells only what changed
+// (the text cells that changed; the whole cells that changed of a sixel image, in strips of rows
+// of cells that make whole bands of six rows, redrawn in place; the rectangle that changed of a
+// kitty graphics image, edited in place or patched); otherwise, when all of the picture changed and
+// when the most patches lie over a kitty graphics image, the whole of `next`, an image placed at
+// the top left corner. Notes in `next` the patches that then lie over its image.
+void append_frame(const FrameFormat& format, const Frame* shown, Frame& next, std::string& out);
+
+}  // namespace host

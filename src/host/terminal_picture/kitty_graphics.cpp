@@ -1,0 +1,217 @@
+#include "host/terminal_picture/kitty_graphics.hpp"
+
+#include <stdio.h>
+
+#define ZLIB_CONST
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "host/picture/colours.hpp"
+#include "host/save/png_image.hpp"
+#include "host/terminal_picture/decimal.hpp"
+
+namespace host {
+namespace {
+
+// "PENT" in ASCII: an id unlikely to be taken by another program's image in the same terminal.
+constexpr int image_id = 0x50454E54;
+// The ids of the patches follow it.
+constexpr int first_patch_id = image_id + 1;
+// The most data one chunk carries: 4096 bytes once base64-encoded.
+constexpr std::size_t chunk_size = 3072;
+constexpr std::size_t first_capacity = 64 * 1024;
+// The fastest level: a frame is due at once, and the repeated rows of a scaled picture compress
+// well even so.
+constexpr int compression_level = Z_BEST_SPEED;
+constexpr std::string_view base64_digits =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// The picture scaled and framed by `layout` as an indexed PNG of the colour numbers.
+std::vector<std::uint8_t> png_of(const Picture& picture, const Layout& layout) {
+    const auto width = static_cast<std::size_t>(layout.width());
+    std::vector<std::uint8_t> dots(width * static_cast<std::size_t>(layout.height()));
+    for (int y = 0; y < layout.height(); ++y) {
+        scale_row(picture, layout, y,
+                  std::span(dots).subspan(static_cast<std::size_t>(y) * width, width));
+    }
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = ::open_memstream(&buffer, &size);
+    if (!stream) {
+        throw std::bad_alloc();
+    }
+    const bool is_written = write_png(stream, {.width = layout.width(),
+                                               .height = layout.height(),
+                                               .pixels = dots,
+                                               .palette = adapter_colours});
+    const bool is_closed = std::fclose(stream) == 0;
+    const std::unique_ptr<char, decltype(&std::free)> owned(buffer, &std::free);
+    // In memory, only a lack of it keeps the image from being written.
+    if (!is_written || !is_closed) {
+        throw std::bad_alloc();
+    }
+    return {buffer, buffer + size};
+}
+
+// A zlib stream compressing into a buffer that grows as needed.
+class Compressor {
+  public:
+    Compressor() {
+        if (deflateInit(&stream_, compression_level) != Z_OK) {
+            throw std::bad_alloc();
+        }
+    }
+    ~Compressor() { deflateEnd(&stream_); }
+    Compressor(const Compressor&) = delete;
+    Compressor& operator=(const Compressor&) = delete;
+
+    void add(std::span<const std::uint8_t> bytes) {
+        stream_.next_in = bytes.data();
+        stream_.avail_in = static_cast<uInt>(bytes.size());
+        run(Z_NO_FLUSH);
+    }
+
+    std::vector<std::uint8_t> finish() {
+        run(Z_FINISH);
+        compressed_.resize(stream_.total_out);
+        return std::move(compressed_);
+    }
+
+  private:
+    // Compresses all input given so far; with Z_FINISH up to the end of the stream.
+    void run(int flush) {
+        for (;;) {
+            if (stream_.total_out == compressed_.size()) {
+                compressed_.resize(2 * compressed_.size());
+            }
+            stream_.next_out = compressed_.data() + stream_.total_out;
+            stream_.avail_out = static_cast<uInt>(compressed_.size() - stream_.total_out);
+            const int result = deflate(&stream_, flush);
+            if (flush == Z_FINISH ? result == Z_STREAM_END
+                                  : stream_.avail_in == 0 && stream_.avail_out > 0) {
+                return;
+            }
+        }
+    }
+
+    z_stream stream_{};
+    std::vector<std::uint8_t> compressed_ = std::vector<std::uint8_t>(first_capacity);
+};
+
+// The RGB of the dots of `area`, row by row, compressed.
+std::vector<std::uint8_t> compressed_rgb(const Picture& picture, const Layout& layout,
+                                         const Rectangle& area) {
+    const auto width = static_cast<std::size_t>(area.width);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(layout.width()));
+    std::vector<std::uint8_t> rgb_row(3 * width);
+    Compressor compressor;
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        scale_row(picture, layout, y, row);
+        for (std::size_t x = 0; x < width; ++x) {
+            const Rgb rgb = adapter_colours[row[static_cast<std::size_t>(area.x) + x]];
+            rgb_row[3 * x] = rgb.red;
+            rgb_row[3 * x + 1] = rgb.green;
+            rgb_row[3 * x + 2] = rgb.blue;
+        }
+        compressor.add(rgb_row);
+    }
+    return compressor.finish();
+}
+
+void append_base64(std::span<const std::uint8_t> bytes, std::string& out) {
+    const auto append_digits = [&](std::uint32_t group, int count) {
+        for (int shift = 18; count > 0; shift -= 6, --count) {
+            out += base64_digits[group >> shift & 0x3F];
+        }
+    };
+    std::size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        append_digits(
+            std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 | bytes[i + 2], 4);
+    }
+    if (bytes.size() - i == 1) {
+        append_digits(std::uint32_t{bytes[i]} << 16, 2);
+        out += "==";
+    } else if (bytes.size() - i == 2) {
+        append_digits(std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8, 3);
+        out += '=';
+    }
+}
+
+void append_key(std::string_view key, int value, std::string& out) {
+    out += key;
+    append_decimal(out, value);
+    out += ',';
+}
+
+// Appends `data` in chunks, the first with `first_keys`, each asking for no reply (q=2), which
+// would otherwise arrive as input.
+void append_chunks(std::string_view first_keys, std::span<const std::uint8_t> data,
+                   std::string& out) {
+    for (std::size_t start = 0; start < data.size(); start += chunk_size) {
+        out += "\x1B_G";
+        if (start == 0) {
+            out += first_keys;
+        }
+        out += start + chunk_size < data.size() ? "q=2,m=1;" : "q=2,m=0;";
+        append_base64(data.subspan(start, std::min(chunk_size, data.size() - start)), out);
+        out += "\x1B\\";
+    }
+}
+
+}  // namespace
+
+// Transmits and places (a=T) the image, a PNG (f=100), as placement 1, leaving the cursor where it
+// is (C=1).
+void append_kitty_image(const Picture& picture, const Layout& layout, std::string& out) {
+    std::string keys = "a=T,f=100,";
+    append_key("i=", image_id, keys);
+    keys += "p=1,C=1,";
+    append_chunks(keys, png_of(picture, layout), out);
+}
+
+// Edits (a=f) the image's first frame (r=1), the one shown, at the area's left and top (x, y).
+void append_kitty_area(const Picture& picture, const Layout& layout, const Rectangle& area,
+                       std::string& out) {
+    std::string keys = "a=f,r=1,";
+    append_key("x=", area.x, keys);
+    append_key("y=", area.y, keys);
+    // 24-bit RGB (f=24), zlib-compressed (o=z).
+    keys += "f=24,o=z,";
+    append_key("s=", area.width, keys);
+    append_key("v=", area.height, keys);
+    append_key("i=", image_id, keys);
+    append_chunks(keys, compressed_rgb(picture, layout, area), out);
+}
+
+// Transmits and places (a=T) the patch as placement 1 of an image of its own, 24-bit RGB (f=24),
+// zlib-compressed (o=z), `offset` dots into the cursor's cell (X, Y), leaving the cursor where it
+// is (C=1).
+void append_kitty_patch(const Picture& picture, const Layout& layout, const Rectangle& area,
+                        Size offset, int patch, std::string& out) {
+    std::string keys = "a=T,f=24,o=z,";
+    append_key("s=", area.width, keys);
+    append_key("v=", area.height, keys);
+    append_key("i=", first_patch_id + patch, keys);
+    keys += "p=1,C=1,";
+    append_key("X=", offset.width, keys);
+    append_key("Y=", offset.height, keys);
+    append_chunks(keys, compressed_rgb(picture, layout, area), out);
+}
+
+void append_kitty_deletion(std::string& out) {
+    out += "\x1B_Ga=d,d=I,i=";
+    append_decimal(out, image_id);
+    out += ",q=2\x1B\\";
+}
+
+}  // namespace host

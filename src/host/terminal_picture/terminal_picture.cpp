@@ -1,0 +1,325 @@
+#include "host/terminal_picture/terminal_picture.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <span>
+#include <string_view>
+
+#include "host/terminal_picture/kitty_graphics.hpp"
+#include "host/terminal_picture/sixel.hpp"
+#include "host/terminal_picture/terminfo.hpp"
+
+namespace host {
+namespace {
+
+constexpr auto refresh_interval = std::chrono::microseconds(16'667);
+// The dots of the largest screens made (8K). A terminal may say it is larger, up to 65,535 pixels
+// a side, but no picture it shows needs more, and an image of such a size would take gigabytes.
+constexpr Size largest_screen = {7680, 4320};
+constexpr std::string_view enter_alternate_screen = "\x1b[?1049h\x1b[?25l\x1b[2J";
+constexpr std::string_view leave_alternate_screen = "\x1b[0m\x1b[?1049l";
+constexpr std::string_view clear_screen = "\x1b[0m\x1b[2J";
+
+// A pipe that becomes readable when the terminal is resized.
+int resize_pipe[2] = {-1, -1};
+
+void note_resize(int) {
+    const int saved_errno = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t ignored = ::write(resize_pipe[1], &byte, 1);
+    errno = saved_errno;
+}
+
+void watch_resizes() {
+    if (resize_pipe[0] >= 0 || ::pipe2(resize_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        return;
+    }
+    struct sigaction action {};
+    action.sa_handler = note_resize;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGWINCH, &action, nullptr);
+}
+
+bool is_linux_console() {
+    const char* term = std::getenv("TERM");
+    return term && std::string_view(term) == "linux";
+}
+
+bool is_inside_tmux() {
+    const char* tmux = std::getenv("TMUX");
+    return tmux && *tmux;
+}
+
+bool is_inside_gnu_screen() {
+    return std::getenv("STY") != nullptr;
+}
+
+// Whether the terminal erases in the background colour set: where its terminfo entry says so, and
+// in tmux, whatever its entry says; not in GNU screen, which does not by default and passes on
+// the TMUX of a tmux it runs in.
+Erase erase_of(const Terminal& terminal) {
+    const bool is_tmux = is_inside_tmux() && !is_inside_gnu_screen();
+    return is_tmux || terminfo_has_back_colour_erase(terminal.fd()) ? Erase::in_background_colour
+                                                                    : Erase::in_default_colour;
+}
+
+// Asks the terminal what it can show: one write of the queries, then its answers, read until the
+// last of them has come or a second has passed, so that a terminal that answers nothing never
+// holds the program up. What is read stays with the terminal for the key decoder, which takes the
+// keys typed before and among the answers and swallows the answers, also those that come later.
+Capabilities ask_capabilities(Terminal& terminal) {
+    constexpr auto patience = std::chrono::seconds(1);
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    ReplyParser parser;
+    terminal.write(capability_query);
+    while (!parser.is_complete() && !terminal.is_hung_up()) {
+        const int left_ms = milliseconds_until(deadline);
+        if (left_ms == 0 || !terminal.wait_for_input(left_ms)) {
+            break;
+        }
+        const std::span<const std::uint8_t> bytes = terminal.read_ahead();
+        if (bytes.empty()) {
+            break;  // as many keys are kept as may be: the answers not read by now count as none
+        }
+        parser.feed(bytes);
+    }
+    return parser.capabilities();
+}
+
+// Every encoding, in the order they are tried when the user chose none.
+constexpr std::array every_encoding = {Encoding::kitty_graphics, Encoding::sixel,
+                                       Encoding::half_blocks, Encoding::sextants,
+                                       Encoding::braille};
+
+template <Encoding encoding>
+constexpr std::array<Encoding, 1> only = {encoding};
+
+bool has_pixel_size(const TerminalSize& size) {
+    return size.width_pixels > 0 && size.height_pixels > 0 && size.rows > 0;
+}
+
+bool can_show(Encoding encoding, const Capabilities& capabilities, bool is_inside_tmux,
+              const TerminalSize& size) {
+    const bool is_image = !cell_kind_of(encoding);
+    const bool is_answered = encoding == Encoding::kitty_graphics
+                                 ? capabilities.kitty_graphics && !is_inside_tmux
+                                 : encoding != Encoding::sixel || capabilities.sixel;
+    return is_answered && (!is_image || has_pixel_size(size)) && layout_for(encoding, size);
+}
+
+// The first text cells of `candidates` in which the picture fits.
+std::optional<Encoding> text_cells_for(std::span<const Encoding> candidates,
+                                       const TerminalSize& size) {
+    for (const Encoding encoding : candidates) {
+        if (cell_kind_of(encoding) && layout_for(encoding, size)) {
+            return encoding;
+        }
+    }
+    return std::nullopt;
+}
+
+ColourDepth colour_depth_of(const Terminal& terminal, const Capabilities& capabilities) {
+    const char* colorterm = std::getenv("COLORTERM");
+    const ColourEnvironment environment{
+        .colorterm = colorterm ? colorterm : "",
+        .is_inside_gnu_screen = is_inside_gnu_screen(),
+        .terminfo_has_direct_colour = terminfo_has_direct_colour(terminal.fd())};
+    return colour_depth_for(environment, capabilities);
+}
+
+}  // namespace
+
+std::span<const Encoding> encodings_for(DisplayKind kind) {
+    switch (kind) {
+        case DisplayKind::automatic:
+            return every_encoding;
+        case DisplayKind::kitty:
+            return only<Encoding::kitty_graphics>;
+        case DisplayKind::sixel:
+            return only<Encoding::sixel>;
+        case DisplayKind::half_blocks:
+            return only<Encoding::half_blocks>;
+        case DisplayKind::sextants:
+            return only<Encoding::sextants>;
+        case DisplayKind::braille:
+            return only<Encoding::braille>;
+        case DisplayKind::window:
+        case DisplayKind::none:
+            break;
+    }
+    return {};
+}
+
+std::optional<Encoding> encoding_for(std::span<const Encoding> candidates,
+                                     const Capabilities& capabilities, bool is_inside_tmux,
+                                     const TerminalSize& size) {
+    for (const Encoding encoding : candidates) {
+        if (can_show(encoding, capabilities, is_inside_tmux, size)) {
+            return encoding;
+        }
+    }
+    return std::nullopt;
+}
+
+Size cell_for(Encoding encoding, const TerminalSize& size) {
+    if (const std::optional<CellKind> kind = cell_kind_of(encoding)) {
+        return cell_size(*kind);
+    }
+    return {size.columns > 0 ? size.width_pixels / size.columns : 0,
+            size.rows > 0 ? size.height_pixels / size.rows : 0};
+}
+
+Size space_for(Encoding encoding, const TerminalSize& size) {
+    // Some terminals count their inner border into their size in pixels: the text area is the
+    // cells times a cell's size.
+    const Size cell = cell_for(encoding, size);
+    const int rows = cell_kind_of(encoding) ? size.rows : size.rows - 1;
+    const int height = std::min(cell.height * rows, largest_screen.height);
+    // A sixel image is whole bands of six rows: a terminal may paint a last band in part whole.
+    const int band_rows =
+        encoding == Encoding::sixel ? height / sixel_band_height * sixel_band_height : height;
+    return {std::min(cell.width * size.columns, largest_screen.width), band_rows};
+}
+
+std::optional<Layout> layout_for(Encoding encoding, const TerminalSize& size) {
+    const std::optional<CellKind> kind = cell_kind_of(encoding);
+    // Half blocks keep the narrowest border of one dot, so that a terminal of 322x101 cells
+    // shows them; a denser cell is a whole cell of border around the picture.
+    const Size border = kind && *kind != CellKind::half_blocks ? cell_size(*kind) : Size{1, 1};
+    return fit_picture(space_for(encoding, size), border);
+}
+
+ColourDepth colour_depth_for(const ColourEnvironment& environment,
+                             const Capabilities& capabilities) {
+    const bool says_direct_colour =
+        (environment.colorterm == "truecolor" || environment.colorterm == "24bit") &&
+        !environment.is_inside_gnu_screen;
+    return says_direct_colour || environment.terminfo_has_direct_colour ||
+                   capabilities.direct_colour
+               ? ColourDepth::direct
+               : ColourDepth::palette_256;
+}
+
+TerminalSize size_of(const Terminal& terminal) {
+    winsize window{};
+    if (!terminal.is_present() || ::ioctl(terminal.fd(), TIOCGWINSZ, &window) != 0) {
+        return {};
+    }
+    return {window.ws_col, window.ws_row, window.ws_xpixel, window.ws_ypixel};
+}
+
+std::unique_ptr<TerminalPicture> TerminalPicture::open(Terminal& terminal, DisplayKind kind) {
+    const std::span<const Encoding> candidates = encodings_for(kind);
+    if (!terminal.is_present() || candidates.empty()) {
+        return nullptr;
+    }
+    // The Linux console knows none of the queries and would print parts of them.
+    const Capabilities capabilities =
+        is_linux_console() ? Capabilities{} : ask_capabilities(terminal);
+    const std::optional<Encoding> encoding =
+        encoding_for(candidates, capabilities, is_inside_tmux(), size_of(terminal));
+    if (!encoding) {
+        return nullptr;
+    }
+    const FrameFormat format{
+        *encoding, colour_depth_of(terminal, capabilities),
+        capabilities.synchronized_output ? Sync::on : Sync::off, erase_of(terminal),
+        capabilities.kitty_frame_edits ? KittyChanges::frame_edits : KittyChanges::patches};
+    return std::make_unique<TerminalPicture>(terminal, candidates, format, capabilities);
+}
+
+TerminalPicture::TerminalPicture(Terminal& terminal, std::span<const Encoding> candidates,
+                                 const FrameFormat& format, const Capabilities& capabilities)
+    : terminal_(terminal), candidates_(candidates), format_(format), pacer_(refresh_interval) {
+    watch_resizes();
+    std::string reset;
+    if (capabilities.kitty_keyboard) {
+        // Keys then come as exact codes: Esc and Alt need no guessing from timing.
+        terminal_.write(kitty_keyboard_push);
+        reset += kitty_keyboard_pop;
+    }
+    if (format_.sync == Sync::on) {
+        // A frame cut short at the end leaves no update pending.
+        reset += end_synchronized_update;
+    }
+    if (format_.encoding == Encoding::kitty_graphics) {
+        append_kitty_deletion(reset);
+    }
+    reset += leave_alternate_screen;
+    terminal_.reset_on_give_back(reset);
+}
+
+void TerminalPicture::take_events(KeystrokeQueue&) {
+    char bytes[16];
+    while (::read(resize_pipe[0], bytes, sizeof bytes) > 0) {
+        is_resized_ = true;
+    }
+}
+
+int TerminalPicture::event_fd() const {
+    return resize_pipe[0];
+}
+
+int TerminalPicture::output_fd() const {
+    return terminal_.has_waiting_output() ? terminal_.fd() : -1;
+}
+
+int TerminalPicture::present_if_due(const pc::VideoAdapter& video) {
+    // A frame still on its way goes first: what changed meanwhile waits for the next frame, which
+    // takes all of it at once.
+    terminal_.send_waiting();
+    if (terminal_.has_waiting_output() || !video.is_graphics_mode() ||
+        (!is_resized_ && is_on_graphics_screen_ && video.revision() == presented_revision_)) {
+        return -1;
+    }
+    if (const int wait_ms = pacer_.milliseconds_until_due(); wait_ms > 0) {
+        return wait_ms;
+    }
+    bytes_.clear();
+    enter_graphics_screen();
+    if (is_resized_) {
+        fit_to_terminal();
+    }
+    if (layout_) {
+        Frame next{picture_of(video), *layout_, cell_};
+        append_frame(format_, shown_ ? &*shown_ : nullptr, next, bytes_);
+        shown_ = next;
+    }
+    terminal_.send(bytes_);
+    pacer_.note_present();
+    presented_revision_ = video.revision();
+    return -1;
+}
+
+void TerminalPicture::enter_graphics_screen() {
+    if (!is_on_graphics_screen_) {
+        bytes_ += enter_alternate_screen;
+        is_on_graphics_screen_ = true;
+    }
+}
+
+// A resized terminal is cleared and gets the whole picture again, in the layout of its new size
+// and with text cells in the kind that fits it best; one too small for the picture shows nothing
+// until it grows.
+void TerminalPicture::fit_to_terminal() {
+    bytes_ += clear_screen;
+    const TerminalSize size = size_of(terminal_);
+    if (cell_kind_of(format_.encoding)) {
+        format_.encoding = text_cells_for(candidates_, size).value_or(format_.encoding);
+    }
+    layout_ = layout_for(format_.encoding, size);
+    cell_ = cell_for(format_.encoding, size);
+    shown_.reset();
+    is_resized_ = false;
+}
+
+}  // namespace host

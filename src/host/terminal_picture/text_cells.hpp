@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/terminal_picture/layout.hpp"
+#include "host/terminal_picture/picture.hpp"
+
+namespace host {
+
+// The kinds of text cell that draw the picture, each a block of dots shown with one glyph in a
+// foreground and a background colour: half blocks (1x2 dots, U+2580), sextants (2x3, U+1FB00 to
+// U+1FB3B, with space, U+258C, U+2590 and U+2588) and braille patterns (2x4, U+2800 to U+28FF).
+enum class CellKind : std::uint8_t { half_blocks, sextants, braille };
+
+// How the terminal takes colours: any 24-bit colour, or only the entries of its 256-colour
+// palette.
+enum class ColourDepth : bool { palette_256, direct };
+
+// How the terminal erases: in its default colours, or in the background colour set.
+enum class Erase : bool { in_default_colour, in_background_colour };
+
+// The dots of one cell of `kind`.
+Size cell_size(CellKind kind);
+
+// Appends the text cells that draw the picture, scaled and framed by `layout`, which is in dots
+// and fills the terminal from its top left corner, so it is a whole number of cells wide and
+// tall. With `shown`, the picture the terminal shows in the same layout and kind, only the cells
+// that differ from it; nothing when none does. When the colour of pixel value 0 differs from
+// the one shown and the terminal erases in the background colour, the screen is first erased in
+// the new colour and only the cells that differ from a blank one in it are written. The colours are
+// reset at the end.
+//
+// A cell shows its dots exactly when they have two colours at most: the lighter as the
+// foreground, the glyph's dots, the other as the background. Where there are more, the two that
+// cover most of it (of two as common, the one seen last) show, and each other dot takes the
+// nearer of the two.
+void append_text_cells(CellKind kind, ColourDepth depth, Erase erase, const Picture* shown,
+                       const Picture& next, const Layout& layout, std::string& out);
+
+}  // namespace host
