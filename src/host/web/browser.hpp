@@ -36,10 +36,11 @@ void page_toggle_full_screen();
 void page_write_console(int character);
 void page_blank_console();
 
-// The characters typed ahead by the page's link, as Unicode code points: their count, then the
-// first `count` of them into `characters`.
-int page_typed_ahead_count();
-void page_typed_ahead(std::uint32_t* characters, int count);
+// Takes the next character typed ahead by the page's link, as a Unicode code point, into
+// `character`: 0 when none is left.
+int page_take_typed_ahead(std::uint32_t* character);
+// Drops the characters typed ahead that are left.
+void page_discard_typed_ahead();
 
 // The colours, as 0xRRGGBB, that colour numbers 0 to `count` - 1 show: the on-screen colour keys
 // are coloured with them.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <vector>
 
 #include "host/keys/typed_keystroke.hpp"
 #include "host/picture/picture_name.hpp"
@@ -17,19 +18,6 @@ constexpr double busy_slice_ms = 50;
 // Whether the event's key press is an auto-repeat, beside its modifier bits.
 constexpr std::uint32_t auto_repeat = 0x100;
 
-std::vector<pc::Keystroke> keystrokes_typed_ahead() {
-    std::vector<std::uint32_t> characters(static_cast<std::size_t>(page_typed_ahead_count()));
-    page_typed_ahead(characters.data(), static_cast<int>(characters.size()));
-    std::vector<pc::Keystroke> keystrokes;
-    keystrokes.reserve(characters.size());
-    for (const std::uint32_t character : characters) {
-        if (const auto keystroke = typed_keystroke(character)) {
-            keystrokes.push_back(*keystroke);
-        }
-    }
-    return keystrokes;
-}
-
 // The page's colour keys show the colours they choose.
 void show_colours() {
     std::array<std::uint32_t, colours.size()> rgb{};
@@ -41,7 +29,7 @@ void show_colours() {
 
 }  // namespace
 
-Page::Page() : typed_ahead_(keystrokes_typed_ahead()) {
+Page::Page() {
     if (page_has_canvas()) {
         canvas_.emplace();
     }
@@ -65,8 +53,12 @@ void Page::pump_keys(pc::KeyboardService& keyboard) {
 }
 
 void Page::take_typed_ahead(pc::KeyboardService& keyboard) {
-    while (!keyboard.is_full() && next_typed_ahead_ < typed_ahead_.size()) {
-        keyboard.push(typed_ahead_[next_typed_ahead_++]);
+    // A character without a keystroke types nothing.
+    std::uint32_t character = 0;
+    while (!keyboard.is_full() && page_take_typed_ahead(&character) != 0) {
+        if (const auto keystroke = typed_keystroke(character)) {
+            keyboard.push(*keystroke);
+        }
     }
 }
 
@@ -172,7 +164,7 @@ void Page::flush_and_wait_for_key() {
     if (keyboard_) {
         keyboard_->flush();
     }
-    next_typed_ahead_ = typed_ahead_.size();
+    page_discard_typed_ahead();
     page_discard_events();
     for (;;) {
         page_wait(0);

@@ -1,11 +1,8 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string_view>
-#include <vector>
 
 #include "host/web/page_canvas.hpp"
 #include "host/web/page_keyboard.hpp"
@@ -16,7 +13,7 @@
 namespace host {
 
 // The web page as the machine: its keyboard events and the keys typed ahead by its link become
-// keystrokes, its canvas shows the picture, and its console text is the operating system's
+// keystrokes, taken from the page only as the type-ahead buffer has room for them, its canvas shows the picture, and its console text is the operating system's
 // console, which neither standard handle is redirected from. When no key waits, the program
 // sleeps until the browser has an event for it, or until the next animation frame when the
 // picture changed, so an idle page costs nothing.
@@ -66,9 +63,6 @@ class Page : public pc::Dos, public pc::TextScreen, public pc::KeySource {
 
     std::optional<PageCanvas> canvas_;
     PageKeyboard keys_;
-    // The keystrokes of the link's typed-ahead characters, taken in order as the buffer has room.
-    std::vector<pc::Keystroke> typed_ahead_;
-    std::size_t next_typed_ahead_ = 0;
     pc::KeyboardService* keyboard_ = nullptr;
     const pc::VideoAdapter* video_ = nullptr;
     bool break_checking_ = true;

@@ -75,12 +75,17 @@ mergeInto(LibraryManager.library, {
     Module.page.blankConsole();
   },
 
-  page_typed_ahead_count: function () {
-    return Module.page.typedAhead.length;
+  page_take_typed_ahead: function (character) {
+    const next = Module.page.typedAhead.next();
+    if (next.done) {
+      return 0;
+    }
+    HEAPU32[character >> 2] = next.value;
+    return 1;
   },
 
-  page_typed_ahead: function (characters, count) {
-    HEAPU32.set(Module.page.typedAhead.slice(0, count), characters >> 2);
+  page_discard_typed_ahead: function () {
+    Module.page.typedAhead = [].values();
   },
 
   page_show_colours: function (rgb, count) {
