@@ -15,10 +15,14 @@ int page_canvas_height();
 // size in the browser's byte order, on the canvas.
 void page_show_pixels(const std::uint32_t* pixels, int x, int y, int width, int height);
 
-// Takes the oldest event that waits: 0 when none waits; 1 for a key pressed and 2 for one
-// released, with its `KeyboardEvent.code` in `code` (at most `code_size` bytes, with a NUL),
-// the character it types in `character` (0 for none) and its modifier bits in `modifiers`;
-// 3 when the canvas changed its size; 4 when the page's save control was used.
+// Gives the page the numbers of its kinds of event (host::PageEvent) and of the modifier bits of
+// a key's event, which page_take_event gives.
+void page_name_events(int none, int key_down, int key_up, int resized, int save_picture);
+void page_name_modifiers(std::uint32_t shift, std::uint32_t ctrl, std::uint32_t alt,
+                         std::uint32_t alt_graph, std::uint32_t num_lock, std::uint32_t repeat);
+// Takes the oldest event that waits, and gives its kind: none when none waits. A key pressed or
+// released has its `KeyboardEvent.code` in `code` (at most `code_size` bytes, with a NUL), the
+// character it types in `character` (0 for none) and its modifier bits in `modifiers`.
 int page_take_event(char* code, int code_size, std::uint32_t* character, std::uint32_t* modifiers);
 // Drops every event that waits.
 void page_discard_events();

@@ -18,6 +18,15 @@ constexpr double busy_slice_ms = 50;
 // Whether the event's key press is an auto-repeat, beside its modifier bits.
 constexpr std::uint32_t auto_repeat = 0x100;
 
+// The page queues its events by name: these are the numbers the program knows them by.
+void name_events() {
+    const auto number = [](PageEvent event) { return static_cast<int>(event); };
+    page_name_events(number(PageEvent::none), number(PageEvent::key_down), number(PageEvent::key_up),
+                     number(PageEvent::resized), number(PageEvent::save_picture));
+    page_name_modifiers(PageModifiers::shift, PageModifiers::ctrl, PageModifiers::alt,
+                        PageModifiers::alt_graph, PageModifiers::num_lock, auto_repeat);
+}
+
 // The page's colour keys show the colours they choose.
 void show_colours() {
     std::array<std::uint32_t, colours.size()> rgb{};
@@ -30,6 +39,7 @@ void show_colours() {
 }  // namespace
 
 Page::Page() {
+    name_events();
     if (page_has_canvas()) {
         canvas_.emplace();
     }
@@ -66,20 +76,20 @@ void Page::take_events(pc::KeyboardService& keyboard) {
     // Every event gives at most one keystroke, so none is taken without room for it.
     while (!keyboard.is_full()) {
         switch (take_event()) {
-            case Event::none:
+            case PageEvent::none:
                 return;
-            case Event::key_down:
+            case PageEvent::key_down:
                 take_key_down(keyboard);
                 break;
-            case Event::key_up:
+            case PageEvent::key_up:
                 if (const auto keystroke = keys_.key_up(code_.data())) {
                     keyboard.push(*keystroke);
                 }
                 break;
-            case Event::save_picture:
+            case PageEvent::save_picture:
                 save_picture();
                 break;
-            case Event::resized:
+            case PageEvent::resized:
                 // The browser cleared the canvas: it is painted again before it is shown.
                 if (canvas_) {
                     canvas_->resized();
@@ -90,8 +100,8 @@ void Page::take_events(pc::KeyboardService& keyboard) {
     }
 }
 
-Page::Event Page::take_event() {
-    return static_cast<Event>(
+PageEvent Page::take_event() {
+    return static_cast<PageEvent>(
         page_take_event(code_.data(), static_cast<int>(code_.size()), &character_, &modifiers_));
 }
 
@@ -168,8 +178,8 @@ void Page::flush_and_wait_for_key() {
     page_discard_events();
     for (;;) {
         page_wait(0);
-        for (Event event = take_event(); event != Event::none; event = take_event()) {
-            if (event == Event::key_down) {
+        for (PageEvent event = take_event(); event != PageEvent::none; event = take_event()) {
+            if (event == PageEvent::key_down) {
                 return;
             }
         }

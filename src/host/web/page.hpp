@@ -46,14 +46,12 @@ class Page : public pc::Dos, public pc::TextScreen, public pc::KeySource {
     void set_cursor_shape(pc::CursorShape) override {}
 
   private:
-    enum class Event : std::uint8_t { none, key_down, key_up, resized, save_picture };
-
     void exit_process(std::uint8_t status) override;
 
     void take_typed_ahead(pc::KeyboardService& keyboard);
     void take_events(pc::KeyboardService& keyboard);
     // Takes the oldest event that waits; the key's code is in `code_`.
-    Event take_event();
+    PageEvent take_event();
     void take_key_down(pc::KeyboardService& keyboard);
     // Lets the browser save the picture as it is shown now.
     void save_picture();

@@ -9,6 +9,9 @@
 
 namespace host {
 
+// The kinds of event that the page queues for the program.
+enum class PageEvent : std::uint8_t { none, key_down, key_up, resized, save_picture };
+
 // The modifier keys and lock states that a browser's keyboard event reports, as bits.
 struct PageModifiers {
     static constexpr std::uint8_t shift = 0x01;
