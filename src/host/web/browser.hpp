@@ -46,6 +46,14 @@ int page_take_typed_ahead(std::uint32_t* character);
 // Drops the characters typed ahead that are left.
 void page_discard_typed_ahead();
 
+// Takes away the page's on-screen keys.
+void page_clear_keys();
+// Adds an on-screen key that delivers the events of the key at `code` typing `character`, showing
+// `label` and named `name`: on the pen pad at its place `area`, or when `area` is empty among
+// the colour keys, coloured with colour number `colour`.
+void page_add_key(const char* code, std::uint32_t character, const char* label, const char* name,
+                  const char* area, int colour);
+
 // The colours, as 0xRRGGBB, that colour numbers 0 to `count` - 1 show: the on-screen colour keys
 // are coloured with them.
 void page_show_colours(const std::uint32_t* rgb, int count);

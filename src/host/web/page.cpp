@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "host/keys/typed_keystroke.hpp"
@@ -27,6 +29,20 @@ void name_events() {
                         PageModifiers::alt_graph, PageModifiers::num_lock, auto_repeat);
 }
 
+// The pen pad's keys first, then the colour keys in the order of their colours.
+void show_keys(std::span<const OnScreenKey> keys) {
+    std::vector<OnScreenKey> shown(keys.begin(), keys.end());
+    std::stable_sort(shown.begin(), shown.end(), [](const OnScreenKey& a, const OnScreenKey& b) {
+        return std::pair{a.does, a.colour} < std::pair{b.does, b.colour};
+    });
+    page_clear_keys();
+    for (const OnScreenKey& key : shown) {
+        const OnScreenKeyLook look = look_of(key);
+        page_add_key(std::string(look.code).c_str(), look.character, look.label.c_str(),
+                     look.name.c_str(), std::string(look.area).c_str(), key.colour);
+    }
+}
+
 // The page's colour keys show the colours they choose.
 void show_colours() {
     std::array<std::uint32_t, colours.size()> rgb{};
@@ -38,8 +54,9 @@ void show_colours() {
 
 }  // namespace
 
-Page::Page() {
+Page::Page(std::span<const OnScreenKey> keys) {
     name_events();
+    show_keys(keys);
     if (page_has_canvas()) {
         canvas_.emplace();
     }

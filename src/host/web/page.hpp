@@ -3,7 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
+#include "host/web/on_screen_keys.hpp"
 #include "host/web/page_canvas.hpp"
 #include "host/web/page_keyboard.hpp"
 #include "pc/dos.hpp"
@@ -19,7 +21,8 @@ namespace host {
 // picture changed, so an idle page costs nothing.
 class Page : public pc::Dos, public pc::TextScreen, public pc::KeySource {
   public:
-    Page();
+    // Shows `keys` on the screen for touch.
+    explicit Page(std::span<const OnScreenKey> keys);
 
     // Whether the page can show the colour graphics: a browser with a 2D canvas.
     bool has_canvas() const { return canvas_.has_value(); }

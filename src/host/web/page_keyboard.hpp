@@ -36,6 +36,8 @@ class PageKeyboard {
     std::optional<pc::Keystroke> key_up(std::string_view code);
     // Whether the press is Print Screen, which saves the picture.
     static bool prints_the_screen(std::string_view code, PageModifiers modifiers);
+    // The code of the typing key that types `character` without Shift; empty for none.
+    static std::string_view code_of(char character);
 
   private:
     PcKeyboard keyboard_;

@@ -107,6 +107,21 @@ mergeInto(LibraryManager.library, {
     Module.page.typedAhead = [].values();
   },
 
+  page_clear_keys: function () {
+    Module.page.clearKeys();
+  },
+
+  page_add_key: function (code, character, label, name, area, colour) {
+    Module.page.addKey({
+      code: UTF8ToString(code),
+      character,
+      label: UTF8ToString(label),
+      name: UTF8ToString(name),
+      area: UTF8ToString(area),
+      colour,
+    });
+  },
+
   page_show_colours: function (rgb, count) {
     Module.page.showColours(Array.from(HEAPU32.subarray(rgb >> 2, (rgb >> 2) + count)));
   },
