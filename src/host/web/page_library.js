@@ -1,5 +1,5 @@
 // The page's side of the program's calls (browser.hpp): the canvas, the events the page queued
-// in `Module.page` (index.html), the console text, and the waits, which let the browser run.
+// in `Module.page` (page/run.js), the console text, and the waits, which let the browser run.
 "use strict";
 
 mergeInto(LibraryManager.library, {
