@@ -33,7 +33,8 @@ host::OnScreenKey on_screen_key(const app::ProgramKey& key) {
         case app::Action::quit:
             return {.key = key.key, .does = Does::quit};
         case app::Action::colour:
-            return {.key = key.key, .does = Does::colour,
+            return {.key = key.key,
+                    .does = Does::colour,
                     .colour = static_cast<std::uint8_t>(key.colour)};
         case app::Action::move:
             return {.key = key.key, .does = does_of(key.direction)};

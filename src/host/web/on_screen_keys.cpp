@@ -12,9 +12,9 @@ using Does = OnScreenKey::Does;
 
 // The names of the colours that the colour numbers choose.
 constexpr std::array<std::string_view, 16> colour_names = {
-    "black",     "blue",        "green",      "cyan",      "red",        "magenta",
-    "brown",     "light grey",  "dark grey",  "light blue", "light green", "light cyan",
-    "light red", "light magenta", "yellow",   "white",
+    "black",     "blue",          "green",     "cyan",       "red",         "magenta",
+    "brown",     "light grey",    "dark grey", "light blue", "light green", "light cyan",
+    "light red", "light magenta", "yellow",    "white",
 };
 
 // What the key does, in a word or two; for a pen pad key also its place on the pad.

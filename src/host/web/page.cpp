@@ -23,8 +23,9 @@ constexpr std::uint32_t auto_repeat = 0x100;
 // The page queues its events by name: these are the numbers the program knows them by.
 void name_events() {
     const auto number = [](PageEvent event) { return static_cast<int>(event); };
-    page_name_events(number(PageEvent::none), number(PageEvent::key_down), number(PageEvent::key_up),
-                     number(PageEvent::resized), number(PageEvent::save_picture));
+    page_name_events(number(PageEvent::none), number(PageEvent::key_down),
+                     number(PageEvent::key_up), number(PageEvent::resized),
+                     number(PageEvent::save_picture));
     page_name_modifiers(PageModifiers::shift, PageModifiers::ctrl, PageModifiers::alt,
                         PageModifiers::alt_graph, PageModifiers::num_lock, auto_repeat);
 }

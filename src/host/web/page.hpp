@@ -15,10 +15,11 @@
 namespace host {
 
 // The web page as the machine: its keyboard events and the keys typed ahead by its link become
-// keystrokes, taken from the page only as the type-ahead buffer has room for them, its canvas shows the picture, and its console text is the operating system's
-// console, which neither standard handle is redirected from. When no key waits, the program
-// sleeps until the browser has an event for it, or until the next animation frame when the
-// picture changed, so an idle page costs nothing.
+// keystrokes, taken from the page only as the type-ahead buffer has room for them; its canvas
+// shows the picture, and its console text is the operating system's console, which neither
+// standard handle is redirected from. When no key waits, the program sleeps until the browser has
+// an event for it, or until the next animation frame when the picture changed, so an idle page
+// costs nothing.
 class Page : public pc::Dos, public pc::TextScreen, public pc::KeySource {
   public:
     // Shows `keys` on the screen for touch.
