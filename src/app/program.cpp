@@ -26,43 +26,13 @@ void pause() {
 
 }  // namespace
 
-struct Program::KeyRow {
-    text::TextString key;
-    Action action;
-    Direction direction = Direction::up;
-    std::int16_t colour = 0;
-};
-
-const std::array<Program::KeyRow, 21> Program::key_table = {{
-    {.key = text::TextString{" "}, .action = Action::clear},
-    {.key = text::TextString{"W"}, .action = Action::move, .direction = Direction::up},
-    {.key = text::TextString{"S"}, .action = Action::move, .direction = Direction::down},
-    {.key = text::TextString{"A"}, .action = Action::move, .direction = Direction::left},
-    {.key = text::TextString{"D"}, .action = Action::move, .direction = Direction::right},
-    {.key = text::TextString{"Q"}, .action = Action::quit},
-    {.key = text::TextString{"0"}, .action = Action::colour, .colour = 0},
-    {.key = text::TextString{"1"}, .action = Action::colour, .colour = 1},
-    {.key = text::TextString{"2"}, .action = Action::colour, .colour = 2},
-    {.key = text::TextString{"3"}, .action = Action::colour, .colour = 3},
-    {.key = text::TextString{"4"}, .action = Action::colour, .colour = 4},
-    {.key = text::TextString{"5"}, .action = Action::colour, .colour = 5},
-    {.key = text::TextString{"6"}, .action = Action::colour, .colour = 6},
-    {.key = text::TextString{"7"}, .action = Action::colour, .colour = 7},
-    {.key = text::TextString{"8"}, .action = Action::colour, .colour = 8},
-    {.key = text::TextString{"9"}, .action = Action::colour, .colour = 9},
-    {.key = text::TextString{"Y"}, .action = Action::colour, .colour = 10},
-    {.key = text::TextString{"U"}, .action = Action::colour, .colour = 11},
-    {.key = text::TextString{"I"}, .action = Action::colour, .colour = 12},
-    {.key = text::TextString{"O"}, .action = Action::colour, .colour = 13},
-    {.key = text::TextString{"P"}, .action = Action::colour, .colour = 14},
-}};
-
-// Every key of the table is one character, and no two are alike.
-const std::array<const Program::KeyRow*, 256> Program::rows_by_character = [] {
-    std::array<const KeyRow*, 256> rows{};
-    for (const KeyRow& row : key_table) {
-        assert(row.key.length() == 1 && !rows[row.key.bytes()[0]]);
-        rows[row.key.bytes()[0]] = &row;
+// No two keys of the table are alike.
+const std::array<const ProgramKey*, 256> Program::rows_by_character = [] {
+    std::array<const ProgramKey*, 256> rows{};
+    for (const ProgramKey& row : program_keys) {
+        const auto character = static_cast<unsigned char>(row.key);
+        assert(!rows[character]);
+        rows[character] = &row;
     }
     return rows;
 }();
@@ -105,18 +75,18 @@ void Program::main_loop() {
 
 void Program::pass() {
     key_text_ = keyboard::to_upper(keyboard_.poll_key());
-    if (const KeyRow* row = row_equal_to(key_text_)) {
+    if (const ProgramKey* row = row_equal_to(key_text_)) {
         run_key(*row);
     }
 }
 
 // The keys of the table are single characters, all different: at most one row equals `key`, and
 // its character finds it with the outcome that comparing `key` with every row in turn has.
-const Program::KeyRow* Program::row_equal_to(const text::TextString& key) {
+const ProgramKey* Program::row_equal_to(const text::TextString& key) {
     return key.length() == 1 ? rows_by_character[key.bytes()[0]] : nullptr;
 }
 
-void Program::run_key(const KeyRow& row) {
+void Program::run_key(const ProgramKey& row) {
     switch (row.action) {
         case Action::clear:
             return screen_.clear_screen();

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/pen_keys.hpp"
+#include "app/program_keys.hpp"
 #include "keyboard/keyboard.hpp"
 #include "pc/machine.hpp"
 #include "screen/screen.hpp"
@@ -34,16 +35,12 @@ class Program {
     void pass();
 
   private:
-    enum class Action : std::uint8_t { clear, move, quit, colour };
-    struct KeyRow;
-    // The keys and what each does. A pass finds its key's row through `rows_by_character`.
-    static const std::array<KeyRow, 21> key_table;
-    // The row of the key table whose key is each character, if any.
-    static const std::array<const KeyRow*, 256> rows_by_character;
+    // The row of the key table (program_keys) whose key is each character, if any.
+    static const std::array<const ProgramKey*, 256> rows_by_character;
 
     [[noreturn]] void main_loop();
-    static const KeyRow* row_equal_to(const text::TextString& key);
-    void run_key(const KeyRow& row);
+    static const ProgramKey* row_equal_to(const text::TextString& key);
+    void run_key(const ProgramKey& row);
     [[noreturn]] void end_program();
     [[noreturn]] void raise_error(std::uint16_t code, screen::CallSite caller);
     [[noreturn]] void run_exit_steps();

@@ -15,10 +15,14 @@ int page_canvas_height();
 // size in the browser's byte order, on the canvas.
 void page_show_pixels(const std::uint32_t* pixels, int x, int y, int width, int height);
 
-// Takes the oldest event that waits: 0 when none waits; 1 for a key pressed and 2 for one
-// released, with its `KeyboardEvent.code` in `code` (at most `code_size` bytes, with a NUL),
-// the character it types in `character` (0 for none) and its modifier bits in `modifiers`;
-// 3 when the canvas changed its size; 4 when the page's save control was used.
+// Gives the page the numbers of its kinds of event (host::PageEvent) and of the modifier bits of
+// a key's event, which page_take_event gives.
+void page_name_events(int none, int key_down, int key_up, int resized, int save_picture);
+void page_name_modifiers(std::uint32_t shift, std::uint32_t ctrl, std::uint32_t alt,
+                         std::uint32_t alt_graph, std::uint32_t num_lock, std::uint32_t repeat);
+// Takes the oldest event that waits, and gives its kind: none when none waits. A key pressed or
+// released has its `KeyboardEvent.code` in `code` (at most `code_size` bytes, with a NUL), the
+// character it types in `character` (0 for none) and its modifier bits in `modifiers`.
 int page_take_event(char* code, int code_size, std::uint32_t* character, std::uint32_t* modifiers);
 // Drops every event that waits.
 void page_discard_events();
@@ -36,10 +40,19 @@ void page_toggle_full_screen();
 void page_write_console(int character);
 void page_blank_console();
 
-// The characters typed ahead by the page's link, as Unicode code points: their count, then the
-// first `count` of them into `characters`.
-int page_typed_ahead_count();
-void page_typed_ahead(std::uint32_t* characters, int count);
+// Takes the next character typed ahead by the page's link, as a Unicode code point, into
+// `character`: 0 when none is left.
+int page_take_typed_ahead(std::uint32_t* character);
+// Drops the characters typed ahead that are left.
+void page_discard_typed_ahead();
+
+// Takes away the page's on-screen keys.
+void page_clear_keys();
+// Adds an on-screen key that delivers the events of the key at `code` typing `character`, showing
+// `label` and named `name`: on the pen pad at its place `area`, or when `area` is empty among
+// the colour keys, coloured with colour number `colour`.
+void page_add_key(const char* code, std::uint32_t character, const char* label, const char* name,
+                  const char* area, int colour);
 
 // The colours, as 0xRRGGBB, that colour numbers 0 to `count` - 1 show: the on-screen colour keys
 // are coloured with them.

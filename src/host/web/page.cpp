@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <ctime>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "host/keys/typed_keystroke.hpp"
 #include "host/picture/picture_name.hpp"
@@ -17,17 +20,28 @@ constexpr double busy_slice_ms = 50;
 // Whether the event's key press is an auto-repeat, beside its modifier bits.
 constexpr std::uint32_t auto_repeat = 0x100;
 
-std::vector<pc::Keystroke> keystrokes_typed_ahead() {
-    std::vector<std::uint32_t> characters(static_cast<std::size_t>(page_typed_ahead_count()));
-    page_typed_ahead(characters.data(), static_cast<int>(characters.size()));
-    std::vector<pc::Keystroke> keystrokes;
-    keystrokes.reserve(characters.size());
-    for (const std::uint32_t character : characters) {
-        if (const auto keystroke = typed_keystroke(character)) {
-            keystrokes.push_back(*keystroke);
-        }
+// The page queues its events by name: these are the numbers the program knows them by.
+void name_events() {
+    const auto number = [](PageEvent event) { return static_cast<int>(event); };
+    page_name_events(number(PageEvent::none), number(PageEvent::key_down),
+                     number(PageEvent::key_up), number(PageEvent::resized),
+                     number(PageEvent::save_picture));
+    page_name_modifiers(PageModifiers::shift, PageModifiers::ctrl, PageModifiers::alt,
+                        PageModifiers::alt_graph, PageModifiers::num_lock, auto_repeat);
+}
+
+// The pen pad's keys first, then the colour keys in the order of their colours.
+void show_keys(std::span<const OnScreenKey> keys) {
+    std::vector<OnScreenKey> shown(keys.begin(), keys.end());
+    std::stable_sort(shown.begin(), shown.end(), [](const OnScreenKey& a, const OnScreenKey& b) {
+        return std::pair{a.does, a.colour} < std::pair{b.does, b.colour};
+    });
+    page_clear_keys();
+    for (const OnScreenKey& key : shown) {
+        const OnScreenKeyLook look = look_of(key);
+        page_add_key(std::string(look.code).c_str(), look.character, look.label.c_str(),
+                     look.name.c_str(), std::string(look.area).c_str(), key.colour);
     }
-    return keystrokes;
 }
 
 // The page's colour keys show the colours they choose.
@@ -41,7 +55,9 @@ void show_colours() {
 
 }  // namespace
 
-Page::Page() : typed_ahead_(keystrokes_typed_ahead()) {
+Page::Page(std::span<const OnScreenKey> keys) {
+    name_events();
+    show_keys(keys);
     if (page_has_canvas()) {
         canvas_.emplace();
     }
@@ -65,8 +81,12 @@ void Page::pump_keys(pc::KeyboardService& keyboard) {
 }
 
 void Page::take_typed_ahead(pc::KeyboardService& keyboard) {
-    while (!keyboard.is_full() && next_typed_ahead_ < typed_ahead_.size()) {
-        keyboard.push(typed_ahead_[next_typed_ahead_++]);
+    // A character without a keystroke types nothing.
+    std::uint32_t character = 0;
+    while (!keyboard.is_full() && page_take_typed_ahead(&character) != 0) {
+        if (const auto keystroke = typed_keystroke(character)) {
+            keyboard.push(*keystroke);
+        }
     }
 }
 
@@ -74,20 +94,20 @@ void Page::take_events(pc::KeyboardService& keyboard) {
     // Every event gives at most one keystroke, so none is taken without room for it.
     while (!keyboard.is_full()) {
         switch (take_event()) {
-            case Event::none:
+            case PageEvent::none:
                 return;
-            case Event::key_down:
+            case PageEvent::key_down:
                 take_key_down(keyboard);
                 break;
-            case Event::key_up:
+            case PageEvent::key_up:
                 if (const auto keystroke = keys_.key_up(code_.data())) {
                     keyboard.push(*keystroke);
                 }
                 break;
-            case Event::save_picture:
+            case PageEvent::save_picture:
                 save_picture();
                 break;
-            case Event::resized:
+            case PageEvent::resized:
                 // The browser cleared the canvas: it is painted again before it is shown.
                 if (canvas_) {
                     canvas_->resized();
@@ -98,8 +118,8 @@ void Page::take_events(pc::KeyboardService& keyboard) {
     }
 }
 
-Page::Event Page::take_event() {
-    return static_cast<Event>(
+PageEvent Page::take_event() {
+    return static_cast<PageEvent>(
         page_take_event(code_.data(), static_cast<int>(code_.size()), &character_, &modifiers_));
 }
 
@@ -172,12 +192,12 @@ void Page::flush_and_wait_for_key() {
     if (keyboard_) {
         keyboard_->flush();
     }
-    next_typed_ahead_ = typed_ahead_.size();
+    page_discard_typed_ahead();
     page_discard_events();
     for (;;) {
         page_wait(0);
-        for (Event event = take_event(); event != Event::none; event = take_event()) {
-            if (event == Event::key_down) {
+        for (PageEvent event = take_event(); event != PageEvent::none; event = take_event()) {
+            if (event == PageEvent::key_down) {
                 return;
             }
         }

@@ -1,12 +1,11 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string_view>
-#include <vector>
+#include <span>
 
+#include "host/web/on_screen_keys.hpp"
 #include "host/web/page_canvas.hpp"
 #include "host/web/page_keyboard.hpp"
 #include "pc/dos.hpp"
@@ -16,13 +15,15 @@
 namespace host {
 
 // The web page as the machine: its keyboard events and the keys typed ahead by its link become
-// keystrokes, its canvas shows the picture, and its console text is the operating system's
-// console, which neither standard handle is redirected from. When no key waits, the program
-// sleeps until the browser has an event for it, or until the next animation frame when the
-// picture changed, so an idle page costs nothing.
+// keystrokes, taken from the page only as the type-ahead buffer has room for them; its canvas
+// shows the picture, and its console text is the operating system's console, which neither
+// standard handle is redirected from. When no key waits, the program sleeps until the browser has
+// an event for it, or until the next animation frame when the picture changed, so an idle page
+// costs nothing.
 class Page : public pc::Dos, public pc::TextScreen, public pc::KeySource {
   public:
-    Page();
+    // Shows `keys` on the screen for touch.
+    explicit Page(std::span<const OnScreenKey> keys);
 
     // Whether the page can show the colour graphics: a browser with a 2D canvas.
     bool has_canvas() const { return canvas_.has_value(); }
@@ -49,14 +50,12 @@ class Page : public pc::Dos, public pc::TextScreen, public pc::KeySource {
     void set_cursor_shape(pc::CursorShape) override {}
 
   private:
-    enum class Event : std::uint8_t { none, key_down, key_up, resized, save_picture };
-
     void exit_process(std::uint8_t status) override;
 
     void take_typed_ahead(pc::KeyboardService& keyboard);
     void take_events(pc::KeyboardService& keyboard);
     // Takes the oldest event that waits; the key's code is in `code_`.
-    Event take_event();
+    PageEvent take_event();
     void take_key_down(pc::KeyboardService& keyboard);
     // Lets the browser save the picture as it is shown now.
     void save_picture();
@@ -66,9 +65,6 @@ class Page : public pc::Dos, public pc::TextScreen, public pc::KeySource {
 
     std::optional<PageCanvas> canvas_;
     PageKeyboard keys_;
-    // The keystrokes of the link's typed-ahead characters, taken in order as the buffer has room.
-    std::vector<pc::Keystroke> typed_ahead_;
-    std::size_t next_typed_ahead_ = 0;
     pc::KeyboardService* keyboard_ = nullptr;
     const pc::VideoAdapter* video_ = nullptr;
     bool break_checking_ = true;

@@ -118,4 +118,13 @@ bool PageKeyboard::prints_the_screen(std::string_view code, PageModifiers modifi
     return host::prints_the_screen(pc_key_of(code), held_of(modifiers));
 }
 
+std::string_view PageKeyboard::code_of(char character) {
+    for (const TypingKeyRow<std::string_view>& row : typing_keys) {
+        if (row.pc_key.character == character) {
+            return row.code;
+        }
+    }
+    return {};
+}
+
 }  // namespace host

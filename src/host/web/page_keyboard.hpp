@@ -9,6 +9,9 @@
 
 namespace host {
 
+// The kinds of event that the page queues for the program.
+enum class PageEvent : std::uint8_t { none, key_down, key_up, resized, save_picture };
+
 // The modifier keys and lock states that a browser's keyboard event reports, as bits.
 struct PageModifiers {
     static constexpr std::uint8_t shift = 0x01;
@@ -33,6 +36,8 @@ class PageKeyboard {
     std::optional<pc::Keystroke> key_up(std::string_view code);
     // Whether the press is Print Screen, which saves the picture.
     static bool prints_the_screen(std::string_view code, PageModifiers modifiers);
+    // The code of the typing key that types `character` without Shift; empty for none.
+    static std::string_view code_of(char character);
 
   private:
     PcKeyboard keyboard_;

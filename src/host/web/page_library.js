@@ -1,5 +1,5 @@
 // The page's side of the program's calls (browser.hpp): the canvas, the events the page queued
-// in `Module.page` (index.html), the console text, and the waits, which let the browser run.
+// in `Module.page` (page/run.js), the console text, and the waits, which let the browser run.
 "use strict";
 
 mergeInto(LibraryManager.library, {
@@ -24,15 +24,34 @@ mergeInto(LibraryManager.library, {
     page.shown();
   },
 
+  // The numbers of the event kinds and modifiers that the page queues by name.
+  $pageNumbers: { kinds: {}, modifiers: {} },
+
+  page_name_events__deps: ["$pageNumbers"],
+  page_name_events: function (none, keyDown, keyUp, resized, savePicture) {
+    pageNumbers.kinds = { none, keyDown, keyUp, resized, savePicture };
+  },
+
+  page_name_modifiers__deps: ["$pageNumbers"],
+  page_name_modifiers: function (shift, ctrl, alt, altGraph, numLock, repeat) {
+    pageNumbers.modifiers = { shift, ctrl, alt, altGraph, numLock, repeat };
+  },
+
+  page_take_event__deps: ["$pageNumbers"],
   page_take_event: function (code, codeSize, character, modifiers) {
     const event = Module.page.events.shift();
     if (!event) {
-      return 0;
+      return pageNumbers.kinds.none;
+    }
+    const held = event.held || {};
+    let bits = 0;
+    for (const name in pageNumbers.modifiers) {
+      bits |= held[name] ? pageNumbers.modifiers[name] : 0;
     }
     stringToUTF8(event.code || "", code, codeSize);
     HEAPU32[character >> 2] = event.character || 0;
-    HEAPU32[modifiers >> 2] = event.modifiers || 0;
-    return event.kind;
+    HEAPU32[modifiers >> 2] = bits;
+    return pageNumbers.kinds[event.kind];
   },
 
   page_discard_events: function () {
@@ -47,7 +66,7 @@ mergeInto(LibraryManager.library, {
       if (page.events.length > 0) {
         wakeUp(0);
       } else {
-        page.sleep(wakeUp, wantFrame !== 0);
+        page.sleep((frameCame) => wakeUp(frameCame ? 1 : 0), wantFrame !== 0);
       }
     });
   },
@@ -55,7 +74,7 @@ mergeInto(LibraryManager.library, {
   page_wait_for_frame__deps: ["$Asyncify"],
   page_wait_for_frame: function () {
     Asyncify.handleSleep((wakeUp) => {
-      requestAnimationFrame(() => Module.page.wake(wakeUp, 1));
+      requestAnimationFrame(() => Module.page.wake(wakeUp, true));
     });
   },
 
@@ -75,12 +94,32 @@ mergeInto(LibraryManager.library, {
     Module.page.blankConsole();
   },
 
-  page_typed_ahead_count: function () {
-    return Module.page.typedAhead.length;
+  page_take_typed_ahead: function (character) {
+    const next = Module.page.typedAhead.next();
+    if (next.done) {
+      return 0;
+    }
+    HEAPU32[character >> 2] = next.value;
+    return 1;
   },
 
-  page_typed_ahead: function (characters, count) {
-    HEAPU32.set(Module.page.typedAhead.slice(0, count), characters >> 2);
+  page_discard_typed_ahead: function () {
+    Module.page.typedAhead = [].values();
+  },
+
+  page_clear_keys: function () {
+    Module.page.clearKeys();
+  },
+
+  page_add_key: function (code, character, label, name, area, colour) {
+    Module.page.addKey({
+      code: UTF8ToString(code),
+      character,
+      label: UTF8ToString(label),
+      name: UTF8ToString(name),
+      area: UTF8ToString(area),
+      colour,
+    });
   },
 
   page_show_colours: function (rgb, count) {

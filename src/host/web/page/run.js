@@ -1,0 +1,160 @@
+// The runs of the program: it downloads once, and each run gets the page's side of it, which
+// page_library.js calls as `Module.page`: its events, its canvas, its console and its keys.
+import { addKey, clearKeys, showColours } from "./on_screen_keys.js";
+
+const canvas = document.getElementById("screen");
+const consoleText = document.getElementById("console");
+const statusLine = document.getElementById("status");
+
+// The program's module, compiled while it downloads where the server says it is WebAssembly.
+function compiledProgram() {
+  return fetch("pentrail.wasm").then((response) => {
+    if (!response.ok) {
+      throw new Error(`pentrail.wasm: ${response.status}`);
+    }
+    return response.headers.get("Content-Type") === "application/wasm"
+      ? WebAssembly.compileStreaming(response)
+      : response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+  });
+}
+// The script that runs the module (createPentrail).
+function loadedLibrary() {
+  return new Promise((loaded, failed) => {
+    const script = document.createElement("script");
+    script.src = "pentrail.js";
+    script.onload = loaded;
+    script.onerror = () => failed(new Error("pentrail.js did not load"));
+    document.head.append(script);
+  });
+}
+// The script and the module download together.
+const loaded = Promise.all([loadedLibrary(), compiledProgram()]).then(([, module]) => module);
+function showNotLoaded() {
+  statusLine.textContent = "PENTRAIL could not be loaded. Check the connection and reload the page.";
+  statusLine.hidden = false;
+  canvas.hidden = true;
+}
+
+// One run of the program: the page's side of it, which page_library.js calls.
+function newRun(typedAheadCharacters) {
+  const context = canvas.getContext("2d");
+  const run = {
+    canvas,
+    context,
+    events: [],
+    // The link's characters that the program has not taken yet.
+    typedAhead: typedAheadCharacters.values(),
+    ended: false,
+    sleeping: null,
+    frame: 0,
+
+    // The program sleeps until an event is queued, or the next frame when it wants one.
+    sleep(wakeUp, wantsFrame) {
+      run.sleeping = wakeUp;
+      if (wantsFrame) {
+        run.frame = requestAnimationFrame(() => {
+          run.frame = 0;
+          run.resume(true);
+        });
+      }
+    },
+    resume(frameCame) {
+      const wakeUp = run.sleeping;
+      if (!wakeUp) {
+        return;
+      }
+      run.sleeping = null;
+      cancelAnimationFrame(run.frame);
+      run.frame = 0;
+      run.wake(wakeUp, frameCame);
+    },
+    // The program runs on until it sleeps again, or ends: its end unwinds to here.
+    wake(wakeUp, frameCame) {
+      try {
+        wakeUp(frameCame);
+      } catch (error) {
+        if (!run.ended) {
+          throw error;
+        }
+      }
+    },
+    queue(event) {
+      run.events.push(event);
+      run.resume(false);
+    },
+
+    shown() {
+      if (performance.getEntriesByName("pentrail-first-frame").length === 0) {
+        performance.mark("pentrail-first-frame");
+      }
+    },
+    toggleFullScreen() {
+      if (document.fullscreenElement) {
+        document.exitFullscreen().catch(() => {});
+      } else {
+        document.documentElement.requestFullscreen().catch(() => {});
+      }
+    },
+    writeConsole(character) {
+      if (character !== 13) {
+        consoleText.textContent += String.fromCharCode(character);
+        consoleText.hidden = false;
+      }
+    },
+    blankConsole() {
+      consoleText.textContent = "";
+      consoleText.hidden = true;
+    },
+    clearKeys,
+    addKey,
+    showColours,
+    savePicture(image, name) {
+      const picture = document.createElement("canvas");
+      picture.width = image.width;
+      picture.height = image.height;
+      picture.getContext("2d").putImageData(image, 0, 0);
+      // Saved at once, within the key press or click that asked for it, as browsers want.
+      const link = document.createElement("a");
+      link.href = picture.toDataURL("image/png");
+      link.download = name;
+      link.click();
+    },
+    end() {
+      run.ended = true;
+      statusLine.textContent = "PENTRAIL has ended. Press a key or click to start it again.";
+      statusLine.hidden = false;
+    },
+  };
+  canvas.hidden = !context;
+  return run;
+}
+
+let run = null;
+
+// Starts a fresh run, which first types `typedAheadCharacters` (code points).
+export function start(typedAheadCharacters) {
+  statusLine.hidden = true;
+  const page = newRun(typedAheadCharacters);
+  run = page;
+  loaded.then((module) => createPentrail({
+    page,
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiate(module, imports).then(receive, showNotLoaded);
+      return {};
+    },
+    print() {},
+    printErr() {},
+  }), showNotLoaded);
+}
+
+// Whether the run has ended: then a key or a click starts the next.
+export function hasEnded() {
+  return run.ended;
+}
+
+// Hands the run an event, while it runs.
+export function queue(event) {
+  if (run && !run.ended) {
+    run.queue(event);
+  }
+}
