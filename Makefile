@@ -16,6 +16,8 @@ WINDOWS_DIR := build-windows
 FUZZ_SECONDS := 30
 JOBS := $(shell nproc)
 PREFIX := /usr/local
+# Warnings are errors in CI, which sets CI; elsewhere they are only shown.
+WARNINGS := -DPENTRAIL_WERROR=$(if $(CI),ON,OFF)
 
 .PHONY: test-deps bench-deps configure build run test test-sanitize fuzz bench web run-web install package windows \
 	package-windows clean
@@ -23,7 +25,7 @@ PREFIX := /usr/local
 # Each command first installs the Debian packages it needs (scripts/install-deps says which).
 configure:
 	@scripts/install-deps build
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WARNINGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -38,14 +40,14 @@ test-deps:
 	@scripts/install-deps test
 
 test-sanitize: test-deps
-	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DPENTRAIL_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DPENTRAIL_SANITIZE=ON $(WARNINGS) >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	@LSAN_OPTIONS=suppressions=$(CURDIR)/tests/leaks.supp \
 		ctest --test-dir $(SANITIZE_DIR) --no-tests=error --output-on-failure -j $(JOBS)
 
 fuzz:
 	@scripts/install-deps fuzz
-	@cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-16 \
+	@cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-16 $(WARNINGS) \
 		-DPENTRAIL_FUZZ=ON -DPENTRAIL_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target pentrail_fuzzers
 	@cmake --build $(FUZZ_DIR) --target run_fuzzers
@@ -71,7 +73,7 @@ bench-deps:
 web: configure
 	@scripts/install-deps web
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target pentrail_draw_icon
-	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD_DIR) -DCMAKE_BUILD_TYPE=MinSizeRel \
+	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD_DIR) -DCMAKE_BUILD_TYPE=MinSizeRel $(WARNINGS) \
 		-DPENTRAIL_WEB_DIR=$(CURDIR)/$(WEB_DIR) \
 		-DPENTRAIL_DRAW_ICON=$(CURDIR)/$(BUILD_DIR)/packaging/pentrail_draw_icon >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD_DIR) -j $(JOBS)
@@ -88,7 +90,7 @@ package: build
 
 windows:
 	@scripts/install-deps windows
-	@cmake -S . -B $(WINDOWS_DIR) -DCMAKE_BUILD_TYPE=MinSizeRel \
+	@cmake -S . -B $(WINDOWS_DIR) -DCMAKE_BUILD_TYPE=MinSizeRel $(WARNINGS) \
 		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake >/dev/null
 	@cmake --build $(WINDOWS_DIR) -j $(JOBS)
 

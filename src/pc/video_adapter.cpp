@@ -122,7 +122,7 @@ void VideoAdapter::fill_area(const SurfaceArea& area, std::uint8_t value) {
         return;
     }
     for (int y = area.top; y <= area.bottom; ++y) {
-        const auto row = surface_.begin() + index_of(0, y);
+        const auto row = surface_.begin() + static_cast<std::ptrdiff_t>(index_of(0, y));
         std::fill(row + area.left, row + area.right + 1, value);
     }
     changed();

@@ -211,7 +211,10 @@ class VideoAdapter {
     std::uint32_t revision() const { return revision_; }
 
   private:
-    static int index_of(int x, int y) { return y * surface_width + x; }
+    // The place of the pixel at (x, y), which callers have checked is on the surface.
+    static std::size_t index_of(int x, int y) {
+        return static_cast<std::size_t>(y * surface_width + x);
+    }
     bool has_palette_registers() const {
         return display_class() == DisplayClass::palette_registers;
     }

@@ -241,9 +241,9 @@ TEST_P(ProgramOn, StartedInTheGraphicsModeLeavesItSetAndOnlyQClears) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDisplayClasses, ProgramOn, testing::Values(vga, cga),
-                         [](const testing::TestParamInfo<pc::VideoHardware>& info) {
-                             return info.param.adapter == pc::Adapter::vga ? "PaletteRegisters"
-                                                                           : "ColourSelect";
+                         [](const testing::TestParamInfo<pc::VideoHardware>& test_info) {
+                             return test_info.param.adapter == pc::Adapter::vga ? "PaletteRegisters"
+                                                                                : "ColourSelect";
                          });
 
 TEST(ProgramColours, DotsFollowTheBrightBitOnlyOnAColourSelectDisplay) {

@@ -96,7 +96,8 @@ TEST_F(DrawCommands, ALineOfAnySlopeJoinsBothEndsWithOnePixelForEachStepOfItsLon
         run("m" + std::string(offset.x < 0 ? "" : "+") + std::to_string(offset.x) + "," +
             std::to_string(offset.y));
         const std::vector<Position> line = marked();
-        EXPECT_EQ(line.size(), std::max(std::abs(offset.x), std::abs(offset.y)) + 1u);
+        EXPECT_EQ(line.size(),
+                  static_cast<std::size_t>(std::max(std::abs(offset.x), std::abs(offset.y)) + 1));
         EXPECT_NE(std::find(line.begin(), line.end(), Position{160, 100}), line.end());
         EXPECT_NE(std::find(line.begin(), line.end(), Position{160 + offset.x, 100 + offset.y}),
                   line.end());

@@ -49,7 +49,8 @@ TEST(Painter, ShowsEveryPixelInItsColourAtTheCentreOfItsBlockInsideTheBorder) {
             for (int x = 0; x < pc::surface_width; ++x) {
                 const int cx = picture.x + static_cast<int>((x + 0.5) * picture.width / 320);
                 const int cy = picture.y + static_cast<int>((y + 0.5) * picture.height / 200);
-                ASSERT_EQ(canvas.at(cx, cy), colours.pixel[surface[y * 320 + x]])
+                ASSERT_EQ(canvas.at(cx, cy),
+                          colours.pixel[surface[static_cast<std::size_t>(y * 320 + x)]])
                     << "pixel " << x << "," << y;
             }
         }
@@ -84,7 +85,8 @@ TEST(Painter, ShowsEveryPixelInItsOwnColourAtItsCentreAtEveryScaleFromOneToThree
             const int cy = picture.y + (2 * y + 1) * picture.height / 400;
             for (int x = 0; x < pc::surface_width; ++x) {
                 const int cx = picture.x + (2 * x + 1) * picture.width / 640;
-                ASSERT_EQ(canvas.at(cx, cy), colours.pixel[surface[y * 320 + x]])
+                ASSERT_EQ(canvas.at(cx, cy),
+                          colours.pixel[surface[static_cast<std::size_t>(y * 320 + x)]])
                     << "pixel " << x << "," << y;
             }
         }
@@ -151,7 +153,9 @@ TEST(Painter, MixesOnlyTheCanvasPixelsThatStraddleTwoPixelsByHowMuchEachCovers) 
                 const std::uint32_t shown = across ? canvas.at(picture.x + output, picture.y + 1)
                                                    : canvas.at(picture.x + 1, picture.y + output);
                 const Coverage coverage = coverage_of(output, output_size, source_size);
-                const auto colour = [](int source) { return colours.pixel[source * 3 % 4]; };
+                const auto colour = [](int source) {
+                    return colours.pixel[static_cast<std::size_t>(source * 3 % 4)];
+                };
                 if (coverage.first == coverage.last || coverage.centre_held >= 0) {
                     const int source =
                         coverage.first == coverage.last ? coverage.first : coverage.centre_held;
@@ -172,7 +176,8 @@ TEST(Painter, MixesOnlyTheCanvasPixelsThatStraddleTwoPixelsByHowMuchEachCovers) 
 
 // Below a canvas pixel per picture pixel, each canvas pixel shows one of the picture's pixels.
 TEST(Painter, ShowsOnlyThePicturesColoursOnACanvasSmallerThanThePicture) {
-    for (const auto& [width, height] : {std::pair{200, 150}, std::pair{1, 1}, std::pair{300, 220}}) {
+    for (const auto& [width, height] :
+         {std::pair{200, 150}, std::pair{1, 1}, std::pair{300, 220}}) {
         SCOPED_TRACE(testing::Message() << width << "x" << height);
         TestCanvas canvas(width, height);
         host::Painter painter;

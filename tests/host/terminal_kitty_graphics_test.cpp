@@ -59,17 +59,17 @@ std::vector<std::uint8_t> base64_decoded(std::string_view text) {
     std::uint32_t bits = 0;
     int bit_count = 0;
     for (const char c : text) {
-        const std::uint32_t value = c >= 'A' && c <= 'Z'   ? c - 'A'
-                                    : c >= 'a' && c <= 'z' ? c - 'a' + 26
-                                    : c >= '0' && c <= '9' ? c - '0' + 52
-                                    : c == '+'             ? 62
-                                    : c == '/'             ? 63
-                                                           : 64;
-        if (value == 64) {
+        const int digit = c >= 'A' && c <= 'Z'   ? c - 'A'
+                          : c >= 'a' && c <= 'z' ? c - 'a' + 26
+                          : c >= '0' && c <= '9' ? c - '0' + 52
+                          : c == '+'             ? 62
+                          : c == '/'             ? 63
+                                                 : 64;
+        if (digit == 64) {
             EXPECT_EQ(c, '=');
             continue;
         }
-        bits = bits << 6 | value;
+        bits = bits << 6 | static_cast<std::uint32_t>(digit);
         bit_count += 6;
         if (bit_count >= 8) {
             bit_count -= 8;

@@ -97,7 +97,8 @@ TEST(WindowsKeyboard, PairsTheCharacterOfWmCharWithTheKeyBeforeIt) {
 
 TEST(WindowsKeyboard, EntersACharacterCodeWithAltAndTheKeypadDigits) {
     host::WindowsKeyboard keyboard;
-    for (const std::uint8_t digit : {0x50, 0x4C, 0x4F}) {  // keypad 2, 5, 1
+    for (const std::uint8_t digit :
+         {std::uint8_t{0x50}, std::uint8_t{0x4C}, std::uint8_t{0x4F}}) {  // keypad 2, 5, 1
         EXPECT_EQ(keyboard.key_down(key(digit), alt), nothing);
     }
     EXPECT_EQ(keyboard.key_up(key(0x38)), k(0x00FB));

@@ -142,7 +142,9 @@ TEST(MaskableIcon, KeepsTheDrawingWithinTheSafeCircleOnTheBackground) {
         EXPECT_LE(farthest, safe_radius * safe_radius) << "every drawn pixel within the circle";
         EXPECT_GE(farthest, 0.81 * safe_radius * safe_radius)
             << "the drawing reaches 90 % of the way to the circle";
-        for (const std::size_t corner : {0, size - 1, size * (size - 1), size * size - 1}) {
+        const auto side = static_cast<std::size_t>(size);
+        for (const std::size_t corner :
+             {std::size_t{0}, side - 1, side * (side - 1), side * side - 1}) {
             EXPECT_EQ(icon[corner], 0) << "the background in corner " << corner;
         }
     }

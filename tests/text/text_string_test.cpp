@@ -22,7 +22,7 @@ TEST(TextString, IsEqualOnlyWithTheSameBytesInTheSameCase) {
 // Up to 6 bytes are held in place, longer strings on the heap: equality, copies and mapped
 // strings behave alike on both sides of that line.
 TEST(TextString, ShortAndLongStringsAreValuesAlike) {
-    for (const std::size_t length : {1, 5, 6, 7, 8, 300}) {
+    for (const std::size_t length : {1u, 5u, 6u, 7u, 8u, 300u}) {
         SCOPED_TRACE(length);
         const std::string characters(length, 'x');
         const TextString text{characters};
@@ -34,7 +34,8 @@ TEST(TextString, ShortAndLongStringsAreValuesAlike) {
         EXPECT_NE(text, TextString{characters.substr(1)});
         EXPECT_EQ(text.bytes().size(), length);
 
-        const TextString mapped = text.mapped([](std::uint8_t c) -> std::uint8_t { return c == 'x' ? 'X' : c; });
+        const TextString mapped =
+            text.mapped([](std::uint8_t c) -> std::uint8_t { return c == 'x' ? 'X' : c; });
         EXPECT_EQ(mapped, TextString{std::string(length, 'X')});
         EXPECT_EQ(text, TextString{characters});
         TextString moved = mapped;

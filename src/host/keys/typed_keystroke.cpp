@@ -28,7 +28,7 @@ constexpr const bios::KeyForms* control_keys[] = {&bios::escape, &bios::backspac
 std::optional<std::uint8_t> scan_code_typing(char character) {
     const auto* key = std::find_if(
         std::begin(bios::typing_keys), std::end(bios::typing_keys),
-        [character](const bios::TypingKey& key) { return key.character == character; });
+        [character](const bios::TypingKey& row) { return row.character == character; });
     if (key == std::end(bios::typing_keys)) {
         return std::nullopt;
     }

@@ -104,7 +104,7 @@ void give_back_on_every_end() {
     struct sigaction action {};
     action.sa_handler = give_back_on_crash;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
+    action.sa_flags = static_cast<int>(SA_RESETHAND);
     for (std::size_t i = 0; i < crash_signals.size(); ++i) {
         ::sigaction(crash_signals[i], &action, &earlier_crash_actions[i]);
     }

@@ -14,7 +14,7 @@ constexpr int sooner(int a, int b) {
 inline int milliseconds_until(std::chrono::steady_clock::time_point deadline) {
     const auto left =
         std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    return static_cast<int>(std::max<long>(0, left.count()));
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
 }
 
 // Keeps presents at most one a display refresh.
