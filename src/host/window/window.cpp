@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,9 +25,6 @@ namespace {
 constexpr int smallest_scale = 3;
 constexpr double comfortable_share_of_screen = 0.85;
 constexpr int default_refresh_rate = 60;
-constexpr const char* title_text = "PENTRAIL";
-// How long the title tells how a save went.
-constexpr auto message_time = std::chrono::seconds(2);
 
 void discard_log_message(void*, int, SDL_LogPriority, const char*) {}
 
@@ -159,9 +157,10 @@ std::unique_ptr<Window> Window::open() {
             continue;
         }
         const int scale = first_scale();
-        SDL_Window* window = SDL_CreateWindow(
-            title_text, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * framed_width,
-            scale * framed_height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        SDL_Window* window =
+            SDL_CreateWindow(WindowUpdates::title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             scale * framed_width, scale * framed_height,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         std::unique_ptr<Presenter> presenter = window ? Presenter::for_window(window) : nullptr;
         if (presenter) {
             put_back_the_screen_at_exit(driver);
@@ -181,7 +180,7 @@ Window::Window(SDL_Window* window, std::unique_ptr<Presenter> presenter)
     : window_(window),
       presenter_(std::move(presenter)),
       event_fd_(window_system_fd(window)),
-      pacer_(refresh_interval_of(window)),
+      updates_(refresh_interval_of(window)),
       repeats_when_looked_at_(std::string_view(SDL_GetCurrentVideoDriver()) == "wayland") {}
 
 Window::~Window() {
@@ -201,8 +200,7 @@ void Window::take_events(KeystrokeQueue& keys) {
         }
         // Keys beyond the room wait in SDL's queue, and beyond that held back or in the window
         // system's.
-        while (keys.room() >= most_keystrokes_of_an_event &&
-               take_event_within(key_events, event)) {
+        while (keys.room() >= most_keystrokes_of_an_event && take_event_within(key_events, event)) {
             take_key_event(event, keys);
         }
     } while (keys.room() >= most_keystrokes_of_an_event && has_held_keys());
@@ -214,7 +212,7 @@ void Window::take_window_event(const SDL_Event& event) {
             is_closed_ = true;
             break;
         case SDL_WINDOWEVENT:
-            needs_present_ = true;
+            updates_.need_whole_present();
             break;
     }
 }
@@ -239,7 +237,9 @@ void Window::take_key_event(const SDL_Event& event, KeystrokeQueue& keys) {
 void Window::take_key_down(const SDL_KeyboardEvent& key, KeystrokeQueue& keys) {
     keys_held_.set(key.keysym.scancode);
     if (WindowKeyboard::prints_the_screen(key.keysym.scancode, key.keysym.mod)) {
-        save_requested_ = save_requested_ || !key.repeat;
+        if (!key.repeat) {
+            updates_.request_save();
+        }
         return;
     }
     const auto keystroke = keyboard_.key_down(key.keysym.scancode, key.keysym.mod);
@@ -263,50 +263,39 @@ void Window::take_text(const char* utf8, KeystrokeQueue& keys) {
 void Window::toggle_full_screen() {
     const bool is_full_screen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window_, is_full_screen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    needs_present_ = true;
+    updates_.need_whole_present();
 }
 
 int Window::present_if_due(const pc::VideoAdapter& video) {
-    if (save_requested_) {
+    if (updates_.take_save_request()) {
         save_picture(video);
     }
     return sooner(present_picture_if_due(video), restore_title_if_due());
 }
 
 int Window::present_picture_if_due(const pc::VideoAdapter& video) {
-    if (!needs_present_ && video.revision() == presented_revision_) {
-        return -1;
-    }
-    if (const int wait_ms = pacer_.milliseconds_until_due(); wait_ms > 0) {
+    if (const int wait_ms = updates_.milliseconds_until_present(video); wait_ms != 0) {
         return wait_ms;
     }
     present(video);
-    pacer_.note_present();
-    presented_revision_ = video.revision();
-    needs_present_ = false;
+    updates_.note_present(video);
     return -1;
 }
 
 void Window::save_picture(const pc::VideoAdapter& video) {
-    save_requested_ = false;
     const ShownPicture picture(video);
     const std::filesystem::path folder = pictures_folder();
     const SaveOutcome outcome =
         save_png(indexed_image(picture), folder, picture_name(std::time(nullptr)));
-    const std::string title = std::string(title_text) + save_message(outcome, folder);
-    SDL_SetWindowTitle(window_, title.c_str());
-    message_until_ = FramePacer::Clock::now() + message_time;
+    SDL_SetWindowTitle(window_, updates_.title_telling(save_message(outcome, folder)).c_str());
 }
 
 int Window::restore_title_if_due() {
-    if (!message_until_) {
-        return -1;
-    }
-    if (const int left_ms = milliseconds_until(*message_until_); left_ms > 0) {
+    if (const int left_ms = updates_.milliseconds_until_plain_title(); left_ms != 0) {
         return left_ms;
     }
-    SDL_SetWindowTitle(window_, title_text);
-    message_until_.reset();
+    SDL_SetWindowTitle(window_, WindowUpdates::title);
+    updates_.note_plain_title();
     return -1;
 }
 
@@ -323,7 +312,8 @@ void Window::present(const pc::VideoAdapter& video) {
     const Rectangle painted =
         painter_.paint(video.surface(), frame_colours(video, PixelFormat::xrgb),
                        {canvas_.data(), size->width, size->height, size->width});
-    const Rectangle sent = needs_present_ ? Rectangle{0, 0, size->width, size->height} : painted;
+    const Rectangle sent =
+        updates_.needs_whole_present() ? Rectangle{0, 0, size->width, size->height} : painted;
     if (!sent.is_empty()) {
         presenter_->show(canvas_.data(), *size, sent);
     }

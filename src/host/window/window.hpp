@@ -4,13 +4,12 @@
 
 #include <bitset>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "host/keys/keystroke_queue.hpp"
 #include "host/picture/painter.hpp"
+#include "host/picture/window_updates.hpp"
 #include "host/posix/picture_output.hpp"
-#include "host/timing/frame_pacer.hpp"
 #include "host/window/presenter.hpp"
 #include "host/window/window_keyboard.hpp"
 #include "pc/video_adapter.hpp"
@@ -61,15 +60,8 @@ class Window : public PictureOutput {
     std::unique_ptr<Presenter> presenter_;
     Painter painter_;
     int event_fd_ = -1;
-    FramePacer pacer_;
-    std::uint32_t presented_revision_ = 0;
-    // Set when the window system lost or resized the window's contents.
-    bool needs_present_ = true;
+    WindowUpdates updates_;
     bool is_closed_ = false;
-    // Print Screen was pressed: the picture is saved at the next present.
-    bool save_requested_ = false;
-    // When the title's message about the last save gives way to the plain title again.
-    std::optional<FramePacer::Clock::time_point> message_until_;
     WindowKeyboard keyboard_;
     // The keys held down now; SDL's Wayland driver makes their auto-repeat when it is looked at.
     std::bitset<SDL_NUM_SCANCODES> keys_held_;

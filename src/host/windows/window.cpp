@@ -11,13 +11,10 @@ namespace host {
 namespace {
 
 constexpr const wchar_t* class_name = L"pentrail";
-constexpr const char* title_text = "PENTRAIL";
 // The first window is the framed picture scaled by a whole number of at least 3.
 constexpr int smallest_scale = 3;
 constexpr double comfortable_share_of_screen = 0.85;
 constexpr int default_refresh_rate = 60;
-// How long the title tells how a save went.
-constexpr auto message_time = std::chrono::seconds(2);
 constexpr DWORD windowed_style = WS_OVERLAPPEDWINDOW;
 
 // Bit 30 of a key message's lParam: the key was down already, the press is an auto-repeat.
@@ -100,12 +97,12 @@ std::unique_ptr<Window> Window::open() {
     if (!handle) {
         return nullptr;
     }
-    ::SetWindowTextA(handle, title_text);
+    ::SetWindowTextA(handle, WindowUpdates::title);
     ::ShowWindow(handle, SW_SHOWNORMAL);
     return window;
 }
 
-Window::Window() : pacer_(refresh_interval()) {
+Window::Window() : updates_(refresh_interval()) {
     placement_.length = sizeof placement_;
 }
 
@@ -164,7 +161,7 @@ bool Window::take(UINT message, WPARAM w, LPARAM l) {
             // The keystroke came with the key-down; Windows would only beep.
             return true;
         case WM_SIZE:
-            needs_present_ = true;
+            updates_.need_whole_present();
             return false;
         case WM_ERASEBKGND:
             // Every pixel of the window is painted.
@@ -187,7 +184,9 @@ void Window::take_key_down(WPARAM virtual_key, LPARAM flags) {
     const WindowsKey key = key_of(virtual_key, flags);
     const Held held = held_now();
     if (WindowsKeyboard::prints_the_screen(key, held)) {
-        save_requested_ = save_requested_ || !is_repeat(flags);
+        if (!is_repeat(flags)) {
+            updates_.request_save();
+        }
         print_screen_is_down_ = true;
         return;
     }
@@ -205,7 +204,7 @@ void Window::take_key_up(WPARAM virtual_key, LPARAM flags) {
     const WindowsKey key = key_of(virtual_key, flags);
     if (key == print_screen_key && !print_screen_is_down_ &&
         WindowsKeyboard::prints_the_screen(key, held_now())) {
-        save_requested_ = true;
+        updates_.request_save();
     }
     if (key == print_screen_key) {
         print_screen_is_down_ = false;
@@ -252,27 +251,22 @@ void Window::toggle_full_screen() {
             window_, nullptr, 0, 0, 0, 0,
             SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
     }
-    needs_present_ = true;
+    updates_.need_whole_present();
 }
 
 int Window::present_if_due(const pc::VideoAdapter& video) {
-    if (save_requested_) {
+    if (updates_.take_save_request()) {
         save_picture(video);
     }
     return sooner(present_picture_if_due(video), restore_title_if_due());
 }
 
 int Window::present_picture_if_due(const pc::VideoAdapter& video) {
-    if (!needs_present_ && video.revision() == presented_revision_) {
-        return -1;
-    }
-    if (const int wait_ms = pacer_.milliseconds_until_due(); wait_ms > 0) {
+    if (const int wait_ms = updates_.milliseconds_until_present(video); wait_ms != 0) {
         return wait_ms;
     }
     present(video);
-    pacer_.note_present();
-    presented_revision_ = video.revision();
-    needs_present_ = false;
+    updates_.note_present(video);
     return -1;
 }
 
@@ -292,7 +286,8 @@ void Window::present(const pc::VideoAdapter& video) {
     const Rectangle painted =
         painter_.paint(video.surface(), frame_colours(video, PixelFormat::xrgb),
                        {canvas_.data(), size.width, size.height, size.width});
-    const Rectangle sent = needs_present_ ? Rectangle{0, 0, size.width, size.height} : painted;
+    const Rectangle sent =
+        updates_.needs_whole_present() ? Rectangle{0, 0, size.width, size.height} : painted;
     if (!sent.is_empty()) {
         HDC device = ::GetDC(window_);
         show(device, sent);
@@ -324,25 +319,19 @@ void Window::show(HDC device, Rectangle area) const {
 }
 
 void Window::save_picture(const pc::VideoAdapter& video) {
-    save_requested_ = false;
     const ShownPicture picture(video);
     const std::filesystem::path folder = pictures_folder();
     const SaveOutcome outcome =
         save_png(indexed_image(picture), folder, picture_name(std::time(nullptr)));
-    const std::string title = std::string(title_text) + save_message(outcome, folder);
-    ::SetWindowTextA(window_, title.c_str());
-    message_until_ = FramePacer::Clock::now() + message_time;
+    ::SetWindowTextA(window_, updates_.title_telling(save_message(outcome, folder)).c_str());
 }
 
 int Window::restore_title_if_due() {
-    if (!message_until_) {
-        return -1;
-    }
-    if (const int left_ms = milliseconds_until(*message_until_); left_ms > 0) {
+    if (const int left_ms = updates_.milliseconds_until_plain_title(); left_ms != 0) {
         return left_ms;
     }
-    ::SetWindowTextA(window_, title_text);
-    message_until_.reset();
+    ::SetWindowTextA(window_, WindowUpdates::title);
+    updates_.note_plain_title();
     return -1;
 }
 

@@ -9,7 +9,7 @@
 
 #include "host/keys/keystroke_queue.hpp"
 #include "host/picture/painter.hpp"
-#include "host/timing/frame_pacer.hpp"
+#include "host/picture/window_updates.hpp"
 #include "host/windows/key_messages.hpp"
 #include "pc/video_adapter.hpp"
 
@@ -61,16 +61,10 @@ class Window {
     std::vector<std::uint32_t> canvas_;
     Size canvas_size_{0, 0};
     Painter painter_;
-    FramePacer pacer_;
-    std::uint32_t presented_revision_ = 0;
-    // Set when Windows lost or resized the window's contents.
-    bool needs_present_ = true;
+    WindowUpdates updates_;
     bool is_closed_ = false;
-    // Print Screen was pressed: the picture is saved at the next present.
-    bool save_requested_ = false;
     // Whether Print Screen's press came as a key-down: Windows often sends its release only.
     bool print_screen_is_down_ = false;
-    std::optional<FramePacer::Clock::time_point> message_until_;
     // Where the window was before it went full screen.
     WINDOWPLACEMENT placement_{};
     WindowsKeyboard keyboard_;
