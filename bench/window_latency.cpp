@@ -16,6 +16,7 @@
 #include "host/posix/event_loop.hpp"
 #include "host/posix/signals.hpp"
 #include "host/posix/terminal.hpp"
+#include "host/posix/terminal_screen.hpp"
 #include "host/window/window.hpp"
 #include "pc/machine.hpp"
 
@@ -61,12 +62,12 @@ int main() {
         return 0;
     }
     // The keys come from the window, whatever standard input is here.
-    host::Console console(terminal, signals, host::KeySource::keyboard);
+    host::TerminalScreen text_screen(terminal);
     const pc::VideoHardware vga{pc::Adapter::vga, pc::Monitor::colour};
-    pc::VideoAdapter video({vga}, console);
+    pc::VideoAdapter video({vga}, text_screen);
     host::EventLoop input(terminal, signals, window.get(), video);
     pc::KeyboardService keyboard(input);
-    console.connect(keyboard, input);
+    host::Console console(terminal, signals, host::KeySource::keyboard, keyboard, input);
     pc::Machine machine{video, keyboard, console};
     app::Program program(machine);
     program.start_up();

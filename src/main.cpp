@@ -12,6 +12,7 @@
 #include "host/posix/signals.hpp"
 #include "host/posix/standard_descriptors.hpp"
 #include "host/posix/terminal.hpp"
+#include "host/posix/terminal_screen.hpp"
 #include "host/terminal_picture/terminal_picture.hpp"
 #include "host/window/window.hpp"
 #include "pc/machine.hpp"
@@ -41,12 +42,12 @@ int print(const host::Message& message) {
 [[noreturn]] void run(const host::Choices& choices) {
     host::EndSignals signals;
     host::Terminal terminal;
-    host::Console console(terminal, signals, choices.keys);
+    host::TerminalScreen text_screen(terminal);
     const std::unique_ptr<host::PictureOutput> display = open_display(choices.display, terminal);
-    pc::VideoAdapter video(pc::video_setup_of(display != nullptr), console);
+    pc::VideoAdapter video(pc::video_setup_of(display != nullptr), text_screen);
     host::EventLoop input(terminal, signals, display.get(), video);
     pc::KeyboardService keyboard(input);
-    console.connect(keyboard, input);
+    host::Console console(terminal, signals, choices.keys, keyboard, input);
     pc::Machine machine{video, keyboard, console};
     app::Program(machine).run();
 }

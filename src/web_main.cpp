@@ -47,10 +47,11 @@ host::OnScreenKey on_screen_key(const app::ProgramKey& key) {
 int main() {
     std::array<host::OnScreenKey, app::program_keys.size()> keys{};
     std::transform(app::program_keys.begin(), app::program_keys.end(), keys.begin(), on_screen_key);
-    host::Page page(keys);
-    pc::VideoAdapter video(pc::video_setup_of(page.has_canvas()), page);
+    host::PageTextScreen text_screen;
+    pc::VideoAdapter video(pc::video_setup_of(host::Page::has_canvas()), text_screen);
+    host::Page page(keys, video);
     pc::KeyboardService keyboard(page);
-    page.connect(keyboard, video);
-    pc::Machine machine{video, keyboard, page};
+    host::PageConsole console(page, keyboard);
+    pc::Machine machine{video, keyboard, console};
     app::Program(machine).run();
 }

@@ -32,15 +32,15 @@ int print(const host::Message& message) {
 
 [[noreturn]] void run(const host::Choices& choices) {
     host::EndEvents end_events;
-    host::Console console(end_events, choices.keys);
+    host::ConsoleDevices console_devices;
     const std::unique_ptr<host::Window> window = open_window(choices.display);
     if (window) {
-        console.hide_if_its_own();
+        console_devices.hide_if_its_own();
     }
-    pc::VideoAdapter video(pc::video_setup_of(window != nullptr), console);
-    host::EventLoop input(end_events, console.keyboard(), window.get(), video);
+    pc::VideoAdapter video(pc::video_setup_of(window != nullptr), console_devices);
+    host::EventLoop input(end_events, console_devices.keyboard(), window.get(), video);
     pc::KeyboardService keyboard(input);
-    console.connect(keyboard, input);
+    host::Console console(console_devices, end_events, choices.keys, keyboard, input);
     pc::Machine machine{video, keyboard, console};
     app::Program(machine).run();
 }

@@ -6,9 +6,7 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include "host/posix/event_loop.hpp"
 #include "host/posix/signals.hpp"
@@ -19,19 +17,11 @@ namespace {
 
 // How long the rest of a key's byte sequence may take to arrive after its first byte.
 constexpr int sequence_time_ms = 50;
-constexpr std::uint8_t hidden_cursor_bit = 0x20;
-constexpr int key_line_row = pc::text_rows - 1;
 // How many bytes of redirected input pass between two looks at the window.
 constexpr int window_look_bytes = 1024;
 
 int fd_of(pc::Handle handle) {
     return handle == pc::Handle::standard_input ? 0 : 1;
-}
-
-std::string cursor_to(int row, int column) {
-    std::array<char, 24> sequence{};
-    std::snprintf(sequence.data(), sequence.size(), "\x1b[%d;%dH", row + 1, column + 1);
-    return sequence.data();
 }
 
 // Waits until the terminal or the wake pipe of the end signals has something to read.
@@ -42,13 +32,14 @@ void wait_for_either(int terminal_fd, int wake_fd) {
 
 }  // namespace
 
-Console::Console(Terminal& terminal, const EndSignals& signals, KeySource keys)
+Console::Console(Terminal& terminal, const EndSignals& signals, KeySource keys,
+                 pc::KeyboardService& keyboard, EventLoop& input)
     : terminal_(terminal),
       signals_(signals),
       keys_(keys),
-      break_checking_(!terminal.is_present() || terminal.had_signal_keys()) {
-    terminal_.take_over();
-}
+      keyboard_(keyboard),
+      input_(input),
+      break_checking_(!terminal.is_present() || terminal.had_signal_keys()) {}
 
 pc::DeviceInfo Console::device_information(pc::Handle handle) {
     constexpr pc::DeviceInfo console{pc::DeviceInfo::character_device |
@@ -70,16 +61,16 @@ pc::DeviceInfo Console::device_information(pc::Handle handle) {
 
 std::optional<std::uint8_t> Console::read_standard_input() {
     // Input that streams in never waits, so the window is looked at every so many bytes.
-    if (input_ && --bytes_until_window_look_ <= 0) {
+    if (--bytes_until_window_look_ <= 0) {
         bytes_until_window_look_ = window_look_bytes;
-        input_->keep_display_alive();
+        input_.keep_display_alive();
     }
     if (const auto byte = standard_input_.take_read_ahead()) {
         return byte;
     }
     for (;;) {
-        if (input_ && !standard_input_.is_file() && !standard_input_.has_bytes_waiting()) {
-            input_->wait_until_readable(0);
+        if (!standard_input_.is_file() && !standard_input_.has_bytes_waiting()) {
+            input_.wait_until_readable(0);
         }
         switch (standard_input_.read_more()) {
             case StandardInput::Outcome::read:
@@ -111,9 +102,7 @@ void Console::write_console(std::uint8_t character) {
 }
 
 void Console::flush_and_wait_for_key() {
-    if (keyboard_) {
-        keyboard_->flush();
-    }
+    keyboard_.flush();
     terminal_.discard_input();
     std::array<std::uint8_t, 64> bytes{};
     while (terminal_.is_present() && !terminal_.is_hung_up() && !signals_.is_raised()) {
@@ -131,36 +120,6 @@ void Console::exit_process(std::uint8_t status) {
     standard_input_.give_back_unused();
     terminal_.give_back();
     std::exit(status);
-}
-
-void Console::blank(pc::TextArea area, int columns) {
-    const auto [top, left] = area.top_left;
-    const auto [bottom, right] = area.bottom_right;
-    // Whole rows of the text screen are whole rows of the terminal, however wide it is.
-    const bool is_whole_rows = left == 0 && right == columns - 1;
-    const std::string erase =
-        is_whole_rows ? "\x1b[2K" : "\x1b[" + std::to_string(right - left + 1) + "X";
-    std::string sequence =
-        "\x1b"
-        "7";  // blanking leaves the cursor where it is
-    for (int row = top; row <= bottom; ++row) {
-        sequence += cursor_to(row, left) + erase;
-    }
-    if (is_whole_rows && bottom == key_line_row) {
-        // Down to the last text row: the terminal's own rows below it go blank too.
-        sequence += cursor_to(bottom + 1, 0) + "\x1b[J";
-    }
-    terminal_.write(sequence +
-                    "\x1b"
-                    "8");
-}
-
-void Console::move_cursor(pc::TextPosition position) {
-    terminal_.write(cursor_to(position.row, position.column));
-}
-
-void Console::set_cursor_shape(pc::CursorShape shape) {
-    terminal_.write((shape.start_line & hidden_cursor_bit) ? "\x1b[?25l" : "\x1b[?25h");
 }
 
 }  // namespace host

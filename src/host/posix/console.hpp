@@ -5,7 +5,6 @@
 #include "host/posix/terminal.hpp"
 #include "pc/dos.hpp"
 #include "pc/keyboard_service.hpp"
-#include "pc/video_adapter.hpp"
 
 namespace host {
 
@@ -17,16 +16,12 @@ class EventLoop;
 // checking; text-mode screen work goes to the terminal device, never into a redirected output.
 // When the keys are to come from the keyboard, standard input counts as the console whatever it
 // is, and is never read.
-class Console : public pc::Dos, public pc::TextScreen {
+class Console : public pc::Dos {
   public:
-    Console(Terminal& terminal, const EndSignals& signals, KeySource keys);
-
-    // The keyboard whose type-ahead buffer a flush empties, and the input that keeps the
-    // display alive while redirected input is read.
-    void connect(pc::KeyboardService& keyboard, EventLoop& input) {
-        keyboard_ = &keyboard;
-        input_ = &input;
-    }
+    // `keyboard` is the one whose type-ahead buffer a flush empties, `input` the one that keeps
+    // the display alive while redirected input is read.
+    Console(Terminal& terminal, const EndSignals& signals, KeySource keys,
+            pc::KeyboardService& keyboard, EventLoop& input);
 
     // pc::Dos
     pc::DeviceInfo device_information(pc::Handle handle) override;
@@ -36,19 +31,14 @@ class Console : public pc::Dos, public pc::TextScreen {
     void write_console(std::uint8_t character) override;
     void flush_and_wait_for_key() override;
 
-    // pc::TextScreen
-    void blank(pc::TextArea area, int columns) override;
-    void move_cursor(pc::TextPosition position) override;
-    void set_cursor_shape(pc::CursorShape shape) override;
-
   private:
     void exit_process(std::uint8_t status) override;
 
     Terminal& terminal_;
     const EndSignals& signals_;
     const KeySource keys_;
-    pc::KeyboardService* keyboard_ = nullptr;
-    EventLoop* input_ = nullptr;
+    pc::KeyboardService& keyboard_;
+    EventLoop& input_;
     StandardInput standard_input_;
     // Bytes of redirected input taken until the window is looked at again.
     int bytes_until_window_look_ = 0;

@@ -55,10 +55,18 @@ void show_colours() {
 
 }  // namespace
 
-Page::Page(std::span<const OnScreenKey> keys) {
+void PageTextScreen::blank(pc::TextArea, int) {
+    page_blank_console();
+}
+
+bool Page::has_canvas() {
+    return page_has_canvas() != 0;
+}
+
+Page::Page(std::span<const OnScreenKey> keys, const pc::VideoAdapter& video) : video_(video) {
     name_events();
     show_keys(keys);
-    if (page_has_canvas()) {
+    if (has_canvas()) {
         canvas_.emplace();
     }
     show_colours();
@@ -142,11 +150,11 @@ void Page::take_key_down(pc::KeyboardService& keyboard) {
 }
 
 void Page::save_picture() {
-    if (!canvas_ || !video_) {
+    if (!canvas_) {
         return;
     }
-    const FrameColours colours = frame_colours(*video_, PixelFormat::rgba);
-    const std::span<const std::uint8_t> surface = video_->surface();
+    const FrameColours colours = frame_colours(video_, PixelFormat::rgba);
+    const std::span<const std::uint8_t> surface = video_.surface();
     std::vector<std::uint32_t> pixels(surface.size());
     std::transform(surface.begin(), surface.end(), pixels.begin(),
                    [&colours](std::uint8_t value) { return colours.pixel[value]; });
@@ -155,7 +163,7 @@ void Page::save_picture() {
 }
 
 void Page::wait_for_event() {
-    const bool wants_frame = canvas_ && video_ && canvas_->is_behind(*video_);
+    const bool wants_frame = canvas_ && canvas_->is_behind(video_);
     if (page_wait(wants_frame) != 0) {
         present();
     }
@@ -168,30 +176,13 @@ void Page::show_next_frame() {
 }
 
 void Page::present() {
-    if (canvas_ && video_) {
-        canvas_->present(*video_);
+    if (canvas_) {
+        canvas_->present(video_);
     }
     next_frame_ms_ = page_now() + busy_slice_ms;
 }
 
-pc::DeviceInfo Page::device_information(pc::Handle) {
-    return {pc::DeviceInfo::character_device | pc::DeviceInfo::console_input |
-            pc::DeviceInfo::console_output};
-}
-
-// Standard input is the console, never redirected: it has nothing to read.
-std::optional<std::uint8_t> Page::read_standard_input() {
-    return std::nullopt;
-}
-
-void Page::write_console(std::uint8_t character) {
-    page_write_console(character);
-}
-
-void Page::flush_and_wait_for_key() {
-    if (keyboard_) {
-        keyboard_->flush();
-    }
+void Page::wait_for_next_key_down() {
     page_discard_typed_ahead();
     page_discard_events();
     for (;;) {
@@ -204,13 +195,31 @@ void Page::flush_and_wait_for_key() {
     }
 }
 
-void Page::blank(pc::TextArea, int) {
-    page_blank_console();
+PageConsole::PageConsole(Page& page, pc::KeyboardService& keyboard)
+    : page_(page), keyboard_(keyboard) {}
+
+pc::DeviceInfo PageConsole::device_information(pc::Handle) {
+    return {pc::DeviceInfo::character_device | pc::DeviceInfo::console_input |
+            pc::DeviceInfo::console_output};
 }
 
-void Page::exit_process(std::uint8_t status) {
+// Standard input is the console, never redirected: it has nothing to read.
+std::optional<std::uint8_t> PageConsole::read_standard_input() {
+    return std::nullopt;
+}
+
+void PageConsole::write_console(std::uint8_t character) {
+    page_write_console(character);
+}
+
+void PageConsole::flush_and_wait_for_key() {
+    keyboard_.flush();
+    page_.wait_for_next_key_down();
+}
+
+void PageConsole::exit_process(std::uint8_t status) {
     // The exit steps put back the text screen: the canvas shows it blank.
-    present();
+    page_.present();
     page_end(status);
     emscripten_force_exit(status);
 }

@@ -14,44 +14,35 @@
 
 namespace host {
 
-// The web page as the machine: its keyboard events and the keys typed ahead by its link become
-// keystrokes, taken from the page only as the type-ahead buffer has room for them; its canvas
-// shows the picture, and its console text is the operating system's console, which neither
-// standard handle is redirected from. When no key waits, the program sleeps until the browser has
-// an event for it, or until the next animation frame when the picture changed, so an idle page
-// costs nothing.
-class Page : public pc::Dos, public pc::TextScreen, public pc::KeySource {
+// The web page's console text as the machine's text screen: blanked whole; it shows no cursor.
+class PageTextScreen : public pc::TextScreen {
   public:
-    // Shows `keys` on the screen for touch.
-    explicit Page(std::span<const OnScreenKey> keys);
+    void blank(pc::TextArea area, int columns) override;
+    void move_cursor(pc::TextPosition) override {}
+    void set_cursor_shape(pc::CursorShape) override {}
+};
 
-    // Whether the page can show the colour graphics: a browser with a 2D canvas.
-    bool has_canvas() const { return canvas_.has_value(); }
-    // The keyboard whose type-ahead buffer the page fills, and the picture it shows.
-    void connect(pc::KeyboardService& keyboard, const pc::VideoAdapter& video) {
-        keyboard_ = &keyboard;
-        video_ = &video;
-    }
+// The web page as the machine's keyboard and display: its keyboard events and the keys typed
+// ahead by its link become keystrokes, taken from the page only as the type-ahead buffer has room
+// for them; its canvas shows the picture of `video`. When no key waits, the program sleeps until
+// the browser has an event for it, or until the next animation frame when the picture changed, so
+// an idle page costs nothing.
+class Page : public pc::KeySource {
+  public:
+    // Whether the browser can show the colour graphics: a 2D canvas.
+    static bool has_canvas();
+
+    // Shows `keys` on the screen for touch.
+    Page(std::span<const OnScreenKey> keys, const pc::VideoAdapter& video);
 
     // pc::KeySource
     void pump_keys(pc::KeyboardService& keyboard) override;
 
-    // pc::Dos
-    pc::DeviceInfo device_information(pc::Handle handle) override;
-    std::optional<std::uint8_t> read_standard_input() override;
-    bool break_checking() override { return break_checking_; }
-    void set_break_checking(bool on) override { break_checking_ = on; }
-    void write_console(std::uint8_t character) override;
-    void flush_and_wait_for_key() override;
-
-    // pc::TextScreen: the console text is blanked whole; it shows no cursor.
-    void blank(pc::TextArea area, int columns) override;
-    void move_cursor(pc::TextPosition) override {}
-    void set_cursor_shape(pc::CursorShape) override {}
+    // Drops the keys and events that wait, then waits for the next key pressed.
+    void wait_for_next_key_down();
+    void present();
 
   private:
-    void exit_process(std::uint8_t status) override;
-
     void take_typed_ahead(pc::KeyboardService& keyboard);
     void take_events(pc::KeyboardService& keyboard);
     // Takes the oldest event that waits; the key's code is in `code_`.
@@ -61,13 +52,10 @@ class Page : public pc::Dos, public pc::TextScreen, public pc::KeySource {
     void save_picture();
     void wait_for_event();
     void show_next_frame();
-    void present();
 
     std::optional<PageCanvas> canvas_;
     PageKeyboard keys_;
-    pc::KeyboardService* keyboard_ = nullptr;
-    const pc::VideoAdapter* video_ = nullptr;
-    bool break_checking_ = true;
+    const pc::VideoAdapter& video_;
     // When keys that keep coming without a pause next let the browser show a frame: a while
     // after the browser last had its turn.
     double next_frame_ms_ = 0;
@@ -75,6 +63,27 @@ class Page : public pc::Dos, public pc::TextScreen, public pc::KeySource {
     std::array<char, 32> code_{};
     std::uint32_t character_ = 0;
     std::uint32_t modifiers_ = 0;
+};
+
+// The web page's console text as the operating system's console, which neither standard handle
+// is redirected from; `keyboard` is the one whose type-ahead buffer a flush empties.
+class PageConsole : public pc::Dos {
+  public:
+    PageConsole(Page& page, pc::KeyboardService& keyboard);
+
+    pc::DeviceInfo device_information(pc::Handle handle) override;
+    std::optional<std::uint8_t> read_standard_input() override;
+    bool break_checking() override { return break_checking_; }
+    void set_break_checking(bool on) override { break_checking_ = on; }
+    void write_console(std::uint8_t character) override;
+    void flush_and_wait_for_key() override;
+
+  private:
+    void exit_process(std::uint8_t status) override;
+
+    Page& page_;
+    pc::KeyboardService& keyboard_;
+    bool break_checking_ = true;
 };
 
 }  // namespace host
