@@ -1,13 +1,12 @@
 #include "host/posix/signals.hpp"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
 
+#include "host/posix/signal_pipe.hpp"
 #include "host/posix/terminal.hpp"
 
 namespace host {
@@ -21,7 +20,7 @@ constexpr long end_grace_ns = 500'000'000;
 constexpr int watchdog_signal = SIGALRM;
 
 volatile sig_atomic_t raised = 0;
-int wake_pipe[2] = {-1, -1};
+SignalPipe wake_pipe;
 timer_t watchdog{};
 bool has_watchdog = false;
 
@@ -33,14 +32,11 @@ void start_watchdog() {
 }
 
 void note_end_request(int) {
-    const int saved_errno = errno;
     if (raised == 0) {
         raised = 1;
         start_watchdog();
     }
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t ignored = ::write(wake_pipe[1], &byte, 1);
-    errno = saved_errno;
+    wake_pipe.wake();
 }
 
 // The end asked for has not come in time: the terminal is put back and the process ends, as the
@@ -50,27 +46,18 @@ void end_at_once(int) {
     ::_exit(0);
 }
 
-void install(int signal, void (*handler)(int)) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a blocking read returns so that the request is seen
-    ::sigaction(signal, &action, nullptr);
-}
-
 }  // namespace
 
 EndSignals::EndSignals() {
-    if (::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        wake_pipe[0] = wake_pipe[1] = -1;
-    }
-    install(watchdog_signal, end_at_once);
+    wake_pipe.open();
+    handle_signal(watchdog_signal, end_at_once, false);
     sigevent expiry{};
     expiry.sigev_notify = SIGEV_SIGNAL;
     expiry.sigev_signo = watchdog_signal;
     has_watchdog = ::timer_create(CLOCK_MONOTONIC, &expiry, &watchdog) == 0;
     for (const int signal : end_signals) {
-        install(signal, note_end_request);
+        // Not restarted: a blocking read returns, so that the request is seen.
+        handle_signal(signal, note_end_request, false);
     }
     ::signal(SIGPIPE, SIG_IGN);
 }
@@ -91,7 +78,7 @@ bool EndSignals::is_raised() const {
 }
 
 int EndSignals::wake_fd() const {
-    return wake_pipe[0];
+    return wake_pipe.read_fd();
 }
 
 }  // namespace host

@@ -1,18 +1,16 @@
 #include "host/terminal_picture/terminal_picture.hpp"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <span>
 #include <string_view>
 
+#include "host/posix/signal_pipe.hpp"
 #include "host/terminal_picture/kitty_graphics.hpp"
 #include "host/terminal_picture/sixel.hpp"
 #include "host/terminal_picture/terminfo.hpp"
@@ -29,24 +27,20 @@ constexpr std::string_view leave_alternate_screen = "\x1b[0m\x1b[?1049l";
 constexpr std::string_view clear_screen = "\x1b[0m\x1b[2J";
 
 // A pipe that becomes readable when the terminal is resized.
-int resize_pipe[2] = {-1, -1};
+SignalPipe resize_pipe;
 
 void note_resize(int) {
-    const int saved_errno = errno;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t ignored = ::write(resize_pipe[1], &byte, 1);
-    errno = saved_errno;
+    resize_pipe.wake();
 }
 
 void watch_resizes() {
-    if (resize_pipe[0] >= 0 || ::pipe2(resize_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (resize_pipe.read_fd() >= 0) {
         return;
     }
-    struct sigaction action {};
-    action.sa_handler = note_resize;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGWINCH, &action, nullptr);
+    resize_pipe.open();
+    if (resize_pipe.read_fd() >= 0) {
+        handle_signal(SIGWINCH, note_resize, true);
+    }
 }
 
 bool is_linux_console() {
@@ -259,14 +253,11 @@ TerminalPicture::TerminalPicture(Terminal& terminal, std::span<const Encoding> c
 }
 
 void TerminalPicture::take_events(KeystrokeQueue&) {
-    char bytes[16];
-    while (::read(resize_pipe[0], bytes, sizeof bytes) > 0) {
-        is_resized_ = true;
-    }
+    is_resized_ = resize_pipe.drain() || is_resized_;
 }
 
 int TerminalPicture::event_fd() const {
-    return resize_pipe[0];
+    return resize_pipe.read_fd();
 }
 
 int TerminalPicture::output_fd() const {
