@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,22 +11,18 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "host/timing/frame_pacer.hpp"
+
 namespace host {
 namespace {
 
 constexpr std::string_view show_cursor = "\x1b[?25h";
 // How long a write waits for a terminal that does not take its bytes: short enough that the end
 // of the program, with its few writes, stays within a second.
-constexpr long write_patience_ms = 500;
+constexpr auto write_patience = std::chrono::milliseconds(500);
 // String terminator: ends a control string (an image, say) that output given up cut short, and
 // cancels an escape sequence cut short, so that what is written next is read as it is meant.
 constexpr std::string_view end_of_cut_sequence = "\x1b\\";
-
-long now_ms() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000L + now.tv_nsec / 1'000'000L;
-}
 
 // The outcome of a write: how much the terminal took, and whether it is gone.
 struct Written {
@@ -35,9 +30,9 @@ struct Written {
     bool is_gone = false;
 };
 
-// Writes `bytes`, waiting while the terminal's buffer is full until `deadline_ms`; gives up then
+// Writes `bytes`, waiting while the terminal's buffer is full until `deadline`; gives up then
 // and when the terminal is gone. Safe in a signal handler.
-Written write_until(int fd, std::string_view bytes, long deadline_ms) {
+Written write_until(int fd, std::string_view bytes, Terminal::Deadline deadline) {
     Written result;
     while (result.count < bytes.size()) {
         const ssize_t written =
@@ -53,9 +48,9 @@ Written write_until(int fd, std::string_view bytes, long deadline_ms) {
             result.is_gone = true;
             break;
         }
-        const long left_ms = deadline_ms - now_ms();
+        const int left_ms = milliseconds_until(deadline);
         pollfd writable{fd, POLLOUT, 0};
-        if (left_ms <= 0 || ::poll(&writable, 1, static_cast<int>(left_ms)) == 0) {
+        if (left_ms <= 0 || ::poll(&writable, 1, left_ms) == 0) {
             break;
         }
     }
@@ -160,14 +155,13 @@ void Terminal::give_back() {
     }
     // Once: a second reset would pop a mode that the terminal's user had pushed.
     is_taken_over_ = false;
-    const long deadline_ms = write_deadline_ms();
+    const Deadline deadline = write_deadline();
     if (has_waiting_output()) {
-        write_until(fd_, end_of_cut_sequence, deadline_ms);
+        write_until(fd_, end_of_cut_sequence, deadline);
     }
-    is_stalled_ =
-        write_until(fd_, {reset_.data(), reset_length_}, deadline_ms).count < reset_length_;
+    is_stalled_ = write_until(fd_, {reset_.data(), reset_length_}, deadline).count < reset_length_;
     ::tcsetattr(fd_, TCSANOW, &saved_);
-    write_until(fd_, show_cursor, write_deadline_ms());
+    write_until(fd_, show_cursor, write_deadline());
 }
 
 void Terminal::give_back_at_once() {
@@ -176,7 +170,7 @@ void Terminal::give_back_at_once() {
     // A give-back that the cut-short end had begun may not have put the modes back yet; unlike
     // the reset, the modes and the cursor can be put back twice.
     ::tcsetattr(fd_, TCSANOW, &saved_);
-    write_until(fd_, show_cursor, now_ms());
+    write_until(fd_, show_cursor, Clock::now());
 }
 
 void Terminal::reset_on_give_back(std::string_view sequence) {
@@ -187,7 +181,7 @@ void Terminal::reset_on_give_back(std::string_view sequence) {
 void Terminal::write(std::string_view bytes) {
     if (is_present()) {
         waiting_ += bytes;
-        write_waiting(write_deadline_ms());
+        write_waiting(write_deadline());
         is_stalled_ = has_waiting_output();
     }
 }
@@ -200,14 +194,14 @@ void Terminal::send(std::string_view bytes) {
 }
 
 void Terminal::send_waiting() {
-    write_waiting(now_ms());
+    write_waiting(Clock::now());
 }
 
-void Terminal::write_waiting(long deadline_ms) {
+void Terminal::write_waiting(Deadline deadline) {
     if (waiting_.empty() || hung_up_) {
         return;
     }
-    const Written written = write_until(fd_, waiting_, deadline_ms);
+    const Written written = write_until(fd_, waiting_, deadline);
     waiting_.erase(0, written.count);
     hung_up_ = written.is_gone;
     if (waiting_.empty()) {
@@ -215,9 +209,9 @@ void Terminal::write_waiting(long deadline_ms) {
     }
 }
 
-long Terminal::write_deadline_ms() const {
-    const long now = now_ms();
-    return is_stalled_ ? now : now + write_patience_ms;
+Terminal::Deadline Terminal::write_deadline() const {
+    const Deadline now = Clock::now();
+    return is_stalled_ ? now : now + write_patience;
 }
 
 std::size_t Terminal::read_available(std::span<std::uint8_t> buffer) {

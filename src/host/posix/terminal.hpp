@@ -3,6 +3,7 @@
 #include <termios.h>
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -20,6 +21,10 @@ namespace host {
 // take at once waits here, in the order written, and a write waits for it only a little while.
 class Terminal {
   public:
+    using Clock = std::chrono::steady_clock;
+    // When a write gives up waiting for the terminal.
+    using Deadline = Clock::time_point;
+
     // Opens the controlling terminal; without one, every operation does nothing.
     Terminal();
     ~Terminal();
@@ -74,10 +79,10 @@ class Terminal {
     static constexpr std::size_t read_ahead_limit = 64 * 1024;
 
     std::size_t read_device(std::span<std::uint8_t> buffer);
-    // Writes as much of the output that waits as the terminal takes until `deadline_ms`.
-    void write_waiting(long deadline_ms);
+    // Writes as much of the output that waits as the terminal takes until `deadline`.
+    void write_waiting(Deadline deadline);
     // The time until which a write waits, started now.
-    long write_deadline_ms() const;
+    Deadline write_deadline() const;
 
     int fd_ = -1;
     termios saved_{};
