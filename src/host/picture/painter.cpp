@@ -40,9 +40,9 @@ std::uint32_t pixel_of(Rgb rgb, PixelFormat format) {
 FrameColours frame_colours(const pc::VideoAdapter& video, PixelFormat format) {
     const ShownColours shown = shown_colours(video);
     FrameColours frame;
-    std::ranges::transform(shown.pixel, frame.pixel.begin(), [format](std::uint8_t colour) {
-        return pixel_of(adapter_colours[colour], format);
-    });
+    std::transform(
+        shown.pixel.begin(), shown.pixel.end(), frame.pixel.begin(),
+        [format](std::uint8_t colour) { return pixel_of(adapter_colours[colour], format); });
     frame.border = pixel_of(adapter_colours[shown.border], format);
     return frame;
 }

@@ -14,8 +14,9 @@ namespace host {
 // the four colours they show, without the border.
 struct ShownPicture {
     explicit ShownPicture(const pc::VideoAdapter& video) {
-        std::ranges::transform(shown_colours(video).pixel, colours.begin(),
-                               [](std::uint8_t colour) { return adapter_colours[colour]; });
+        const std::array<std::uint8_t, 4> shown = shown_colours(video).pixel;
+        std::transform(shown.begin(), shown.end(), colours.begin(),
+                       [](std::uint8_t colour) { return adapter_colours[colour]; });
         const std::span<const std::uint8_t> surface = video.surface();
         std::copy(surface.begin(), surface.end(), pixels.begin());
     }
