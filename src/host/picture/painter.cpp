@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstring>
 
+#include "host/picture/shown_colours.hpp"
+
 namespace host {
 namespace {
 
@@ -36,11 +38,12 @@ std::uint32_t pixel_of(Rgb rgb, PixelFormat format) {
 }
 
 FrameColours frame_colours(const pc::VideoAdapter& video, PixelFormat format) {
+    const ShownColours shown = shown_colours(video);
     FrameColours frame;
-    for (std::uint8_t value = 0; value < frame.pixel.size(); ++value) {
-        frame.pixel[value] = pixel_of(adapter_colours[video.shown_colour(value)], format);
-    }
-    frame.border = pixel_of(adapter_colours[video.border_colour()], format);
+    std::transform(
+        shown.pixel.begin(), shown.pixel.end(), frame.pixel.begin(),
+        [format](std::uint8_t colour) { return pixel_of(adapter_colours[colour], format); });
+    frame.border = pixel_of(adapter_colours[shown.border], format);
     return frame;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/picture/colours.hpp"
+#include "host/picture/monitor_shape.hpp"
 #include "pc/video_adapter.hpp"
 
 namespace host {
@@ -51,8 +52,8 @@ FrameColours frame_colours(const pc::VideoAdapter& video, PixelFormat format);
 
 // The picture as its monitor showed it, 4:3 (each pixel 1.2 times as tall as wide), with a border
 // as wide as 16 of its pixels on every side: the shape that the window's canvas is fitted to.
-inline constexpr int shown_width = 320;
-inline constexpr int shown_height = 240;
+inline constexpr int shown_width = pc::surface_width;
+inline constexpr int shown_height = shown_width * monitor_shape.height / monitor_shape.width;
 inline constexpr int framed_border = 16;
 inline constexpr int framed_width = shown_width + 2 * framed_border;
 inline constexpr int framed_height = shown_height + 2 * framed_border;

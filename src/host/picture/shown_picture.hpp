@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "host/picture/colours.hpp"
+#include "host/picture/shown_colours.hpp"
 #include "pc/video_adapter.hpp"
 
 namespace host {
@@ -13,9 +14,9 @@ namespace host {
 // the four colours they show, without the border.
 struct ShownPicture {
     explicit ShownPicture(const pc::VideoAdapter& video) {
-        for (std::uint8_t value = 0; value < colours.size(); ++value) {
-            colours[value] = adapter_colours[video.shown_colour(value)];
-        }
+        const std::array<std::uint8_t, 4> shown = shown_colours(video).pixel;
+        std::transform(shown.begin(), shown.end(), colours.begin(),
+                       [](std::uint8_t colour) { return adapter_colours[colour]; });
         const std::span<const std::uint8_t> surface = video.surface();
         std::copy(surface.begin(), surface.end(), pixels.begin());
     }

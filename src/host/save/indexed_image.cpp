@@ -1,11 +1,14 @@
 #include "host/save/indexed_image.hpp"
 
+#include "host/picture/monitor_shape.hpp"
+
 namespace host {
 namespace {
 
-// The monitor showed the 320x200 picture at 4:3: each pixel 6 units tall for 5 wide.
-constexpr std::uint32_t pixels_across_a_unit = 6;
-constexpr std::uint32_t pixels_down_a_unit = 5;
+// As many pixels across a unit as a pixel is tall, and down it as a pixel is wide, so that each
+// pixel has the monitor's shape.
+constexpr auto pixels_across_a_unit = static_cast<std::uint32_t>(pixel_shape.height);
+constexpr auto pixels_down_a_unit = static_cast<std::uint32_t>(pixel_shape.width);
 
 }  // namespace
 

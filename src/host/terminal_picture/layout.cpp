@@ -2,14 +2,11 @@
 
 #include <algorithm>
 
+#include "host/picture/monitor_shape.hpp"
 #include "pc/video_adapter.hpp"
 
 namespace host {
 namespace {
-
-// The smallest factors that give each pixel the 4:3 monitor's shape, 1.2 times as tall as wide.
-constexpr int monitor_x_factor = 5;
-constexpr int monitor_y_factor = 6;
 
 // The largest whole number `n` for which the picture in pixels of `n * x_step` by `n * y_step`
 // dots, with a border as wide as one of them and at least `border`, fits `space`.
@@ -44,8 +41,11 @@ int Layout::height() const {
 }
 
 std::optional<Layout> fit_picture(Size space, Size border) {
-    if (const int n = largest_multiple(space, border, monitor_x_factor, monitor_y_factor); n > 0) {
-        return centred(space, n * monitor_x_factor, n * monitor_y_factor);
+    // Whole multiples of the pixel's shape on the monitor, 1.2 times as tall as wide, when they
+    // fit; else square pixels.
+    if (const int n = largest_multiple(space, border, pixel_shape.width, pixel_shape.height);
+        n > 0) {
+        return centred(space, n * pixel_shape.width, n * pixel_shape.height);
     }
     if (const int n = largest_multiple(space, border, 1, 1); n > 0) {
         return centred(space, n, n);

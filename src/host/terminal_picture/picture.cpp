@@ -4,15 +4,16 @@
 #include <cstddef>
 #include <iterator>
 
+#include "host/picture/shown_colours.hpp"
+
 namespace host {
 
 Picture picture_of(const pc::VideoAdapter& video) {
     Picture picture;
     std::ranges::copy(video.surface(), picture.pixels.begin());
-    for (std::uint8_t value = 0; value < picture.colours.size(); ++value) {
-        picture.colours[value] = video.shown_colour(value);
-    }
-    picture.border = video.border_colour();
+    const ShownColours shown = shown_colours(video);
+    picture.colours = shown.pixel;
+    picture.border = shown.border;
     return picture;
 }
 
