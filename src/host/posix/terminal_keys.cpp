@@ -248,25 +248,6 @@ bool is_key_sequence(const ControlSequence& sequence) {
            sequence.field_count(0) <= max_fields[0] && sequence.field_count(1) <= max_fields[1];
 }
 
-// A UTF-8 lead byte of a multi-byte character: the bits that mark it, the continuation bytes
-// that follow and the smallest code point that needs them (anything smaller is overlong).
-struct Utf8Lead {
-    std::uint8_t mask;
-    std::uint8_t marker;
-    std::size_t continuation_bytes;
-    char32_t minimum;
-};
-
-constexpr Utf8Lead utf8_leads[] = {
-    {0xE0, 0xC0, 1, 0x80},
-    {0xF0, 0xE0, 2, 0x800},
-    {0xF8, 0xF0, 3, 0x10000},
-};
-
-constexpr bool is_utf8_continuation(std::uint8_t byte) {
-    return (byte & 0xC0) == 0x80;
-}
-
 }  // namespace
 
 std::optional<pc::Keystroke> TerminalKeyDecoder::feed(std::uint8_t byte) {
@@ -295,11 +276,11 @@ std::optional<pc::Keystroke> TerminalKeyDecoder::decode(const Token& token) {
     const bool is_alt_prefixed = std::exchange(is_alt_prefixed_, false) && !token.follows_cut_short;
     const Stage stage = std::exchange(stage_, Stage::ground);
     const bool is_character = token.kind == TokenKind::character;
+    if (!is_character || token.byte < ascii_keystrokes.size()) {
+        character_.reset();  // a character beyond ASCII ends at anything but its own bytes
+    }
     if (stage == Stage::linux_function_key && is_character && is_final(token.byte)) {
         return decode_linux_function_key(token.byte, is_alt_prefixed);
-    }
-    if (stage == Stage::utf8_character && is_character && is_utf8_continuation(token.byte)) {
-        return continue_utf8_character(token.byte);
     }
     return decode_alone(token, is_alt_prefixed && stage == Stage::ground);
 }
@@ -331,8 +312,14 @@ std::optional<pc::Keystroke> TerminalKeyDecoder::decode_character(std::uint8_t b
     if (byte < ascii_keystrokes.size()) {
         return ascii_keystrokes[byte].alone;
     }
-    start_utf8_character(byte);
-    return std::nullopt;
+    const std::optional<char32_t> code_point = character_.feed(byte);
+    // Surrogates and code points beyond Unicode are not in the code page either.
+    const std::optional<std::uint8_t> code =
+        code_point ? cp437_from_unicode(*code_point) : std::nullopt;
+    if (!code) {
+        return std::nullopt;
+    }
+    return pc::Keystroke::of(0, *code);
 }
 
 // An ESC followed at once by another: Alt applies to what the second starts.
@@ -379,38 +366,10 @@ std::optional<pc::Keystroke> TerminalKeyDecoder::decode_linux_function_key(std::
     return keystroke_of(find_key(linux_console_keys, final_byte), 0, is_alt_prefixed);
 }
 
-void TerminalKeyDecoder::start_utf8_character(std::uint8_t lead_byte) {
-    const auto lead = std::ranges::find_if(utf8_leads, [lead_byte](const Utf8Lead& form) {
-        return (lead_byte & form.mask) == form.marker;
-    });
-    if (lead == std::end(utf8_leads)) {
-        return;  // a stray continuation byte or no lead byte of UTF-8
-    }
-    stage_ = Stage::utf8_character;
-    character_ = {static_cast<char32_t>(lead_byte & ~lead->mask), lead->minimum,
-                  lead->continuation_bytes};
-}
-
-std::optional<pc::Keystroke> TerminalKeyDecoder::continue_utf8_character(std::uint8_t byte) {
-    character_.code_point = character_.code_point << 6 | (byte & 0x3F);
-    if (--character_.continuation_bytes_left > 0) {
-        stage_ = Stage::utf8_character;
-        return std::nullopt;
-    }
-    if (character_.code_point < character_.minimum) {
-        return std::nullopt;
-    }
-    // Surrogates and code points beyond Unicode are not in the code page either.
-    const std::optional<std::uint8_t> code = cp437_from_unicode(character_.code_point);
-    if (!code) {
-        return std::nullopt;
-    }
-    return pc::Keystroke::of(0, *code);
-}
-
 void TerminalKeyDecoder::reset() {
     stage_ = Stage::ground;
     is_alt_prefixed_ = false;
+    character_.reset();
 }
 
 }  // namespace host

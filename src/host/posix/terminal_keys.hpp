@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "host/keys/utf8_decoder.hpp"
 #include "host/terminal_input/terminal_tokenizer.hpp"
 #include "pc/keystroke.hpp"
 
@@ -21,7 +22,10 @@ class TerminalKeyDecoder {
 
     // Whether the bytes so far may be the start of something longer: the caller then waits a short
     // time for more and calls `time_out` if none comes.
-    bool is_waiting() const { return tokenizer_.is_waiting() || stage_ != Stage::ground; }
+    bool is_waiting() const {
+        return tokenizer_.is_waiting() || stage_ != Stage::ground ||
+               character_.is_within_character();
+    }
 
     // Tells the decoder that no byte followed in time: a pending ESC is the Esc key (ESC ESC is
     // Alt+Esc), an unfinished sequence, string or character is dropped.
@@ -32,14 +36,6 @@ class TerminalKeyDecoder {
     enum class Stage : std::uint8_t {
         ground,
         linux_function_key,  // after ESC [ [, the Linux console's prefix of F1 to F5
-        utf8_character,      // within a multi-byte UTF-8 character
-    };
-
-    // A multi-byte UTF-8 character read so far.
-    struct Utf8Character {
-        char32_t code_point = 0;
-        char32_t minimum = 0;  // the smallest code point that needs this many bytes
-        std::size_t continuation_bytes_left = 0;
     };
 
     std::optional<pc::Keystroke> decode(const Token& token);
@@ -50,15 +46,13 @@ class TerminalKeyDecoder {
     std::optional<pc::Keystroke> decode_control_sequence(bool is_alt_prefixed);
     std::optional<pc::Keystroke> decode_linux_function_key(std::uint8_t final_byte,
                                                            bool is_alt_prefixed);
-    void start_utf8_character(std::uint8_t lead_byte);
-    std::optional<pc::Keystroke> continue_utf8_character(std::uint8_t byte);
     void reset();
 
     TerminalTokenizer tokenizer_;
     Stage stage_ = Stage::ground;
     // ESC ESC: Alt applies to the key that follows, or after ESC [ [ to the function key.
     bool is_alt_prefixed_ = false;
-    Utf8Character character_;
+    Utf8Decoder character_;  // a character beyond ASCII
 };
 
 }  // namespace host
