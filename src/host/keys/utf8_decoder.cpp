@@ -43,8 +43,9 @@ std::optional<char32_t> Utf8Decoder::start(std::uint8_t byte) {
     if (byte < 0x80) {
         return byte;
     }
-    const auto lead = std::ranges::find_if(
-        utf8_leads, [byte](const Utf8Lead& form) { return (byte & form.mask) == form.marker; });
+    const auto* lead =
+        std::find_if(std::begin(utf8_leads), std::end(utf8_leads),
+                     [byte](const Utf8Lead& form) { return (byte & form.mask) == form.marker; });
     if (lead == std::end(utf8_leads)) {
         return std::nullopt;  // a stray continuation byte or no lead byte of UTF-8
     }
