@@ -1,9 +1,9 @@
 #include "host/posix/terminal_keys.hpp"
 
 #include <algorithm>
-#include <limits>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "host/keys/bios_keys.hpp"
 #include "host/keys/cp437.hpp"
@@ -14,13 +14,6 @@ namespace {
 using namespace std::string_view_literals;
 
 constexpr std::uint8_t escape = 0x1B;
-constexpr std::uint8_t bell = 0x07;
-
-// ESC ] opens an OSC string; ESC P, ESC X, ESC ^ and ESC _ open DCS, SOS, PM and APC strings. A
-// terminal sends the same bytes for Alt+], Alt+Shift+P, Alt+Shift+X, Alt+Shift+6 and Alt+Shift+-,
-// which are lost so that a reply arriving late, such as ESC _ G i=31;OK ESC \, never types text.
-constexpr std::uint8_t operating_system_command_introducer = ']';
-constexpr std::string_view control_string_introducers = "PX^_";
 
 // The bytes a terminal sends for a key of the US keyboard's typing area: alone, with Shift and
 // with Ctrl. Ctrl+H, Ctrl+I, Ctrl+J, Ctrl+M and Ctrl+[ send the bytes of Backspace, Tab,
@@ -235,112 +228,111 @@ std::optional<pc::Keystroke> keystroke_of(std::optional<bios::KeyForms> key,
     return ((held & shift) != 0) != is_num_locked ? key->shift : key->plain;
 }
 
-// Control sequence bytes: parameters 30h to 3Fh, intermediates 20h to 2Fh, a final 40h to 7Eh.
-constexpr bool is_digit(std::uint8_t byte) {
-    return byte >= '0' && byte <= '9';
-}
-constexpr bool is_parameter_or_intermediate(std::uint8_t byte) {
-    return byte >= 0x20 && byte <= 0x3F;
-}
+// The final bytes of control sequences, 40h to 7Eh, which also end the Linux console's keys.
 constexpr bool is_final(std::uint8_t byte) {
     return byte >= 0x40 && byte <= 0x7E;
 }
 
-// Appends a decimal digit to `value`; a long run of digits saturates, for no key has such a number.
-template <typename Number>
-void append_digit(Number& value, std::uint8_t digit) {
-    constexpr std::uint64_t max = std::numeric_limits<Number>::max();
-    value = static_cast<Number>(std::min<std::uint64_t>(value * std::uint64_t{10} + digit, max));
+// Modifier parameters beyond this saturate: no modifier parameter is as long.
+constexpr std::uint16_t modifier_parameter(std::uint32_t value) {
+    return static_cast<std::uint16_t>(std::min<std::uint32_t>(value, 0xFFFF));
 }
 
-// A UTF-8 lead byte of a multi-byte character: the bits that mark it, the continuation bytes
-// that follow and the smallest code point that needs them (anything smaller is overlong).
-struct Utf8Lead {
-    std::uint8_t mask;
-    std::uint8_t marker;
-    std::size_t continuation_bytes;
-    char32_t minimum;
-};
-
-constexpr Utf8Lead utf8_leads[] = {
-    {0xE0, 0xC0, 1, 0x80},
-    {0xF0, 0xE0, 2, 0x800},
-    {0xF8, 0xF0, 3, 0x10000},
-};
-
-constexpr bool is_utf8_continuation(std::uint8_t byte) {
-    return (byte & 0xC0) == 0x80;
+// Whether a control sequence is one a key sends: no private marker, no intermediate, a key and
+// its modifiers at most, and at most the key's alternate codes and the event type after colons.
+bool is_key_sequence(const ControlSequence& sequence) {
+    constexpr std::size_t max_parameters = 2;
+    constexpr std::array<std::size_t, max_parameters> max_fields{3, 2};
+    return sequence.private_marker == 0 && sequence.intermediate_count == 0 &&
+           !sequence.is_malformed && sequence.parameter_count <= max_parameters &&
+           sequence.field_count(0) <= max_fields[0] && sequence.field_count(1) <= max_fields[1];
 }
 
 }  // namespace
 
 std::optional<pc::Keystroke> TerminalKeyDecoder::feed(std::uint8_t byte) {
-    switch (stage_) {
-        case Stage::escape:
-            return feed_escape(byte);
-        case Stage::control_sequence:
-            return feed_control_sequence(byte);
-        case Stage::linux_function_key:
-            return feed_linux_function_key(byte);
-        case Stage::utf8_character:
-            return feed_utf8_character(byte);
-        case Stage::operating_system_command:
-        case Stage::control_string:
-            return feed_string(byte);
-        case Stage::string_escape:
-            return feed_string_escape(byte);
-        case Stage::ground:
-            break;
+    const std::optional<Token> token = tokenizer_.feed(byte);
+    if (!token) {
+        return std::nullopt;
     }
-    return feed_ground(byte);
+    return decode(*token);
 }
 
 std::optional<pc::Keystroke> TerminalKeyDecoder::time_out() {
-    const bool is_escape_pending = stage_ == Stage::escape;
-    const bool is_alt_prefixed = is_alt_prefixed_;
+    const std::optional<Token> lone_escape = tokenizer_.time_out();
+    // ESC ESC makes Alt+Esc only if nothing came between the two and the time-out.
+    const bool is_alt_prefixed = is_alt_prefixed_ && stage_ == Stage::ground && lone_escape &&
+                                 !lone_escape->follows_cut_short;
     reset();
-    if (!is_escape_pending) {
+    if (!lone_escape) {
         return std::nullopt;
     }
     return is_alt_prefixed ? bios::escape.alt : bios::escape.plain;
 }
 
-std::optional<pc::Keystroke> TerminalKeyDecoder::feed_ground(std::uint8_t byte) {
-    if (byte == escape) {
-        stage_ = Stage::escape;
-        return std::nullopt;
+// A token ends what the decoder waited for: it completes the Linux console's key or the UTF-8
+// character, or it drops them and is decoded alone.
+std::optional<pc::Keystroke> TerminalKeyDecoder::decode(const Token& token) {
+    const bool is_alt_prefixed = std::exchange(is_alt_prefixed_, false) && !token.follows_cut_short;
+    const Stage stage = std::exchange(stage_, Stage::ground);
+    const bool is_character = token.kind == TokenKind::character;
+    if (!is_character || token.byte < ascii_keystrokes.size()) {
+        character_.reset();  // a character beyond ASCII ends at anything but its own bytes
     }
-    if (byte < ascii_keystrokes.size()) {
-        return ascii_keystrokes[byte].alone;
+    if (stage == Stage::linux_function_key && is_character && is_final(token.byte)) {
+        return decode_linux_function_key(token.byte, is_alt_prefixed);
     }
-    start_utf8_character(byte);
+    return decode_alone(token, is_alt_prefixed && stage == Stage::ground);
+}
+
+std::optional<pc::Keystroke> TerminalKeyDecoder::decode_alone(const Token& token,
+                                                              bool is_alt_prefixed) {
+    switch (token.kind) {
+        case TokenKind::character:
+            return decode_character(token.byte);
+        case TokenKind::escape:
+            // ESC ESC ESC drops the first two: a third ESC is no key of the PC.
+            return is_alt_prefixed ? std::nullopt : decode_escape();
+        case TokenKind::escape_sequence:
+            return decode_escape_sequence(token.byte, is_alt_prefixed);
+        case TokenKind::control_sequence:
+        case TokenKind::single_shift_3:
+            // ESC O is read like ESC [: terminals send the same keys with either.
+            return decode_control_sequence(is_alt_prefixed);
+        case TokenKind::control_string:
+            // ESC P, ESC X, ESC ], ESC ^ and ESC _ open strings. A terminal sends the same bytes
+            // for Alt+Shift+P, Alt+Shift+X, Alt+], Alt+Shift+6 and Alt+Shift+-, which are lost so
+            // that a reply arriving late, such as ESC _ G i=31;OK ESC \, never types text.
+            break;
+    }
     return std::nullopt;
 }
 
-std::optional<pc::Keystroke> TerminalKeyDecoder::feed_escape(std::uint8_t byte) {
-    if (byte == '[' || byte == 'O') {
-        // ESC O is read like ESC [: terminals send the same keys with either.
-        stage_ = Stage::control_sequence;
-        sequence_ = {};
+std::optional<pc::Keystroke> TerminalKeyDecoder::decode_character(std::uint8_t byte) {
+    if (byte < ascii_keystrokes.size()) {
+        return ascii_keystrokes[byte].alone;
+    }
+    const std::optional<char32_t> code_point = character_.feed(byte);
+    // Surrogates and code points beyond Unicode are not in the code page either.
+    const std::optional<std::uint8_t> code =
+        code_point ? cp437_from_unicode(*code_point) : std::nullopt;
+    if (!code) {
         return std::nullopt;
     }
-    // A string is never a key, so it is dropped even after ESC ESC.
-    if (byte == operating_system_command_introducer) {
-        start_string(Stage::operating_system_command);
-        return std::nullopt;
+    return pc::Keystroke::of(0, *code);
+}
+
+// An ESC followed at once by another: Alt applies to what the second starts.
+std::optional<pc::Keystroke> TerminalKeyDecoder::decode_escape() {
+    is_alt_prefixed_ = true;
+    return std::nullopt;
+}
+
+std::optional<pc::Keystroke> TerminalKeyDecoder::decode_escape_sequence(std::uint8_t byte,
+                                                                        bool is_alt_prefixed) {
+    if (is_alt_prefixed) {
+        return decode_character(byte);  // ESC ESC x: the Alt prefix has nothing to apply to
     }
-    if (control_string_introducers.find(static_cast<char>(byte)) != std::string_view::npos) {
-        start_string(Stage::control_string);
-        return std::nullopt;
-    }
-    if (is_alt_prefixed_) {
-        return abandon_and_decode(byte);
-    }
-    if (byte == escape) {
-        is_alt_prefixed_ = true;
-        return std::nullopt;
-    }
-    reset();
     if (byte >= ascii_keystrokes.size()) {
         // Alt with a character beyond ASCII has no keystroke; the character's continuation bytes
         // that follow are dropped as strays.
@@ -349,141 +341,35 @@ std::optional<pc::Keystroke> TerminalKeyDecoder::feed_escape(std::uint8_t byte) 
     return ascii_keystrokes[byte].with_alt;
 }
 
-std::optional<pc::Keystroke> TerminalKeyDecoder::feed_control_sequence(std::uint8_t byte) {
-    if (is_digit(byte)) {
-        sequence_.add_digit(static_cast<std::uint8_t>(byte - '0'));
-    } else if (byte == ';') {
-        sequence_.start_next_parameter();
-    } else if (byte == ':') {
-        sequence_.start_next_field();
-    } else if (is_parameter_or_intermediate(byte)) {
-        sequence_.is_unsupported = true;
-    } else if (is_final(byte)) {
-        return end_control_sequence(byte);
-    } else {
-        return abandon_and_decode(byte);
+std::optional<pc::Keystroke> TerminalKeyDecoder::decode_control_sequence(bool is_alt_prefixed) {
+    const ControlSequence& sequence = tokenizer_.control_sequence();
+    if (!is_key_sequence(sequence)) {
+        return std::nullopt;
     }
-    return std::nullopt;
-}
-
-std::optional<pc::Keystroke> TerminalKeyDecoder::end_control_sequence(std::uint8_t final_byte) {
-    const ControlSequence sequence = sequence_;
-    if (final_byte == '[' && sequence.parameter_count == 0 && !sequence.is_unsupported) {
+    if (sequence.final_byte == '[' && sequence.parameter_count == 0) {
         stage_ = Stage::linux_function_key;
+        is_alt_prefixed_ = is_alt_prefixed;
         return std::nullopt;
     }
-    const bool is_alt_prefixed = is_alt_prefixed_;
-    reset();
-    if (sequence.is_unsupported || !is_press_or_repeat(sequence.event_type)) {
+    const std::uint16_t event_type =
+        modifier_parameter(sequence.field_count(1) > 1 ? sequence.parameters[1].fields[1] : 0);
+    if (!is_press_or_repeat(event_type)) {
         return std::nullopt;
     }
-    return keystroke_of(key_of(final_byte, sequence.key, sequence.has_alternate_keys),
-                        sequence.modifiers, is_alt_prefixed);
+    const bool has_alternate_keys = sequence.field_count(0) > 1;
+    return keystroke_of(key_of(sequence.final_byte, sequence.value(0), has_alternate_keys),
+                        modifier_parameter(sequence.value(1)), is_alt_prefixed);
 }
 
-std::optional<pc::Keystroke> TerminalKeyDecoder::feed_linux_function_key(std::uint8_t byte) {
-    if (!is_final(byte)) {
-        return abandon_and_decode(byte);
-    }
-    const bool is_alt_prefixed = is_alt_prefixed_;
-    reset();
-    return keystroke_of(find_key(linux_console_keys, byte), 0, is_alt_prefixed);
-}
-
-void TerminalKeyDecoder::start_utf8_character(std::uint8_t lead_byte) {
-    const auto lead = std::ranges::find_if(utf8_leads, [lead_byte](const Utf8Lead& form) {
-        return (lead_byte & form.mask) == form.marker;
-    });
-    if (lead == std::end(utf8_leads)) {
-        return;  // a stray continuation byte or no lead byte of UTF-8
-    }
-    stage_ = Stage::utf8_character;
-    character_ = {static_cast<char32_t>(lead_byte & ~lead->mask), lead->minimum,
-                  lead->continuation_bytes};
-}
-
-std::optional<pc::Keystroke> TerminalKeyDecoder::feed_utf8_character(std::uint8_t byte) {
-    if (!is_utf8_continuation(byte)) {
-        return abandon_and_decode(byte);
-    }
-    character_.code_point = character_.code_point << 6 | (byte & 0x3F);
-    if (--character_.continuation_bytes_left > 0) {
-        return std::nullopt;
-    }
-    reset();
-    if (character_.code_point < character_.minimum) {
-        return std::nullopt;
-    }
-    // Surrogates and code points beyond Unicode are not in the code page either.
-    const std::optional<std::uint8_t> code = cp437_from_unicode(character_.code_point);
-    if (!code) {
-        return std::nullopt;
-    }
-    return pc::Keystroke::of(0, *code);
-}
-
-void TerminalKeyDecoder::start_string(Stage string) {
-    stage_ = string;
-    is_alt_prefixed_ = false;
-}
-
-std::optional<pc::Keystroke> TerminalKeyDecoder::feed_string(std::uint8_t byte) {
-    if (byte == escape) {
-        stage_ = Stage::string_escape;
-    } else if (byte == bell && stage_ == Stage::operating_system_command) {
-        reset();
-    }
-    return std::nullopt;
-}
-
-std::optional<pc::Keystroke> TerminalKeyDecoder::feed_string_escape(std::uint8_t byte) {
-    if (byte == '\\') {
-        reset();
-        return std::nullopt;
-    }
-    // An ESC that is not ST ends the string unfinished and starts what follows it.
-    stage_ = Stage::escape;
-    return feed_escape(byte);
-}
-
-std::optional<pc::Keystroke> TerminalKeyDecoder::abandon_and_decode(std::uint8_t byte) {
-    reset();
-    return feed_ground(byte);
+std::optional<pc::Keystroke> TerminalKeyDecoder::decode_linux_function_key(std::uint8_t final_byte,
+                                                                           bool is_alt_prefixed) {
+    return keystroke_of(find_key(linux_console_keys, final_byte), 0, is_alt_prefixed);
 }
 
 void TerminalKeyDecoder::reset() {
     stage_ = Stage::ground;
     is_alt_prefixed_ = false;
-}
-
-void TerminalKeyDecoder::ControlSequence::add_digit(std::uint8_t digit) {
-    parameter_count = std::max<std::size_t>(parameter_count, 1);
-    if (parameter_count == 1 && field == 0) {
-        append_digit(key, digit);
-    } else if (parameter_count == 2) {
-        append_digit(field == 0 ? modifiers : event_type, digit);
-    }
-    // The alternate key codes only repeat the key in other layouts, so their digits are dropped.
-}
-
-void TerminalKeyDecoder::ControlSequence::start_next_parameter() {
-    parameter_count = std::max<std::size_t>(parameter_count, 1);  // the first may be empty
-    if (parameter_count == max_parameters) {
-        is_unsupported = true;
-        return;
-    }
-    ++parameter_count;
-    field = 0;
-}
-
-void TerminalKeyDecoder::ControlSequence::start_next_field() {
-    parameter_count = std::max<std::size_t>(parameter_count, 1);
-    if (field + 1 == max_fields[parameter_count - 1]) {
-        is_unsupported = true;
-        return;
-    }
-    ++field;
-    has_alternate_keys |= parameter_count == 1;
+    character_.reset();
 }
 
 }  // namespace host

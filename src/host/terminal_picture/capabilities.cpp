@@ -8,8 +8,6 @@
 namespace host {
 namespace {
 
-constexpr std::uint8_t escape = 0x1B;
-
 // The private marker of the replies read here: ESC [ ? ...
 constexpr std::uint8_t reply_marker = '?';
 // The device attributes reply, ESC [ ? class ; attribute ... c, and the attribute of sixel
@@ -27,8 +25,8 @@ constexpr std::uint16_t mode_reset = 2;
 constexpr std::uint8_t keyboard_flags_final = 'u';
 // The message of a kitty graphics reply that the query succeeded.
 constexpr std::string_view kitty_success = "OK";
-// The introducers of the string commands read here: ESC _ (kitty graphics replies) and ESC P
-// (device control strings: the DECRQSS and XTVERSION replies).
+// The introducers of the strings read here: ESC _ (kitty graphics replies) and ESC P (device
+// control strings: the DECRQSS and XTVERSION replies).
 constexpr std::uint8_t application_command_introducer = '_';
 constexpr std::uint8_t device_control_introducer = 'P';
 // A valid DECRQSS reply, 1 $ r setting, and the setting's end for SGR.
@@ -41,21 +39,8 @@ constexpr std::array<std::string_view, 1> direct_colour_terminals = {"tmux "};
 // kitty's name in that reply, kitty(version).
 constexpr std::array<std::string_view, 1> frame_editing_terminals = {"kitty("};
 
-// Control sequence bytes: parameters 30h to 3Fh, intermediates 20h to 2Fh, a final 40h to 7Eh.
-constexpr bool is_digit(std::uint8_t byte) {
-    return byte >= '0' && byte <= '9';
-}
-constexpr bool is_intermediate(std::uint8_t byte) {
-    return byte >= 0x20 && byte <= 0x2F;
-}
-constexpr bool is_parameter_or_intermediate(std::uint8_t byte) {
-    return byte >= 0x20 && byte <= 0x3F;
-}
-constexpr bool is_private_marker(std::uint8_t byte) {
-    return byte >= 0x3C && byte <= 0x3F;
-}
-constexpr bool is_final(std::uint8_t byte) {
-    return byte >= 0x40 && byte <= 0x7E;
+constexpr bool is_digit(char c) {
+    return c >= '0' && c <= '9';
 }
 
 // The number `digits` spell, if they are digits only and it fits.
@@ -65,7 +50,7 @@ constexpr std::optional<std::uint32_t> parse_number(std::string_view digits) {
     }
     std::uint64_t value = 0;
     for (const char c : digits) {
-        if (!is_digit(static_cast<std::uint8_t>(c))) {
+        if (!is_digit(c)) {
             return std::nullopt;
         }
         value = value * 10 + static_cast<std::uint64_t>(c - '0');
@@ -122,6 +107,23 @@ bool is_kitty_query_success(std::string_view text) {
     return command && image_id(*command) == kitty_query_id && command->payload == kitty_success;
 }
 
+// A reply's parameters: those of a control sequence with no sub-parameter, which saturate at
+// 65535 as no reply of ours has a larger number.
+struct ReplyParameters {
+    std::array<std::uint16_t, ControlSequence::max_parameters> values{};
+    std::size_t count = 0;
+
+    explicit ReplyParameters(const ControlSequence& sequence)
+        : count(std::min(sequence.parameter_count, ControlSequence::max_parameters)) {
+        for (std::size_t i = 0; i < count; ++i) {
+            values[i] =
+                static_cast<std::uint16_t>(std::min<std::uint32_t>(sequence.value(i), 0xFFFF));
+        }
+    }
+
+    std::span<const std::uint16_t> view() const { return std::span(values).first(count); }
+};
+
 // The device attributes give the device class first, then its attributes; VT132's class is 4, so
 // only the attributes tell sixel graphics.
 bool has_sixel_attribute(std::span<const std::uint16_t> parameters) {
@@ -176,142 +178,53 @@ void ReplyParser::feed(std::span<const std::uint8_t> bytes) {
         if (is_complete()) {
             return;
         }
-        feed_byte(byte);
+        const std::optional<Token> token = tokenizer_.feed(byte);
+        if (!token) {
+            continue;
+        }
+        if (token->kind == TokenKind::control_sequence) {
+            read_control_sequence(tokenizer_.control_sequence());
+        } else if (token->kind == TokenKind::control_string) {
+            read_control_string(token->byte, tokenizer_.control_string());
+        }
     }
 }
 
-void ReplyParser::feed_byte(std::uint8_t byte) {
-    switch (stage_) {
-        case Stage::escape:
-            return feed_escape(byte);
-        case Stage::control_sequence:
-            return feed_control_sequence(byte);
-        case Stage::string_command:
-            return feed_string_command(byte);
-        case Stage::string_command_escape:
-            return feed_string_command_escape(byte);
-        case Stage::ground:
-            break;
-    }
-    feed_ground(byte);
-}
-
-void ReplyParser::feed_ground(std::uint8_t byte) {
-    if (byte == escape) {
-        stage_ = Stage::escape;
-    }
-}
-
-void ReplyParser::feed_escape(std::uint8_t byte) {
-    if (byte == '[') {
-        stage_ = Stage::control_sequence;
-        sequence_ = {};
-    } else if (byte == application_command_introducer || byte == device_control_introducer) {
-        stage_ = Stage::string_command;
-        command_ = {.introducer = byte};
-    } else if (byte != escape) {
-        stage_ = Stage::ground;
-    }
-}
-
-void ReplyParser::feed_control_sequence(std::uint8_t byte) {
-    if (is_parameter_or_intermediate(byte)) {
-        sequence_.add(byte);
-    } else if (is_final(byte)) {
-        end_control_sequence(byte);
-    } else {
-        // A byte that ends the sequence unfinished; an ESC starts the next one.
-        stage_ = Stage::ground;
-        feed_ground(byte);
-    }
-}
-
-void ReplyParser::feed_string_command(std::uint8_t byte) {
-    if (byte == escape) {
-        stage_ = Stage::string_command_escape;
-    } else {
-        command_.add(byte);
-    }
-}
-
-void ReplyParser::feed_string_command_escape(std::uint8_t byte) {
-    if (byte == '\\') {
-        end_string_command();
+void ReplyParser::read_control_sequence(const ControlSequence& sequence) {
+    // No reply has sub-parameters or two intermediates.
+    if (sequence.is_malformed || sequence.has_sub_parameters || sequence.intermediate_count > 1 ||
+        sequence.private_marker != reply_marker) {
         return;
     }
-    // The ESC ends the command unfinished and starts what follows.
-    stage_ = Stage::escape;
-    feed_escape(byte);
-}
-
-void ReplyParser::end_control_sequence(std::uint8_t final_byte) {
-    stage_ = Stage::ground;
-    if (sequence_.is_malformed || sequence_.private_marker != reply_marker) {
-        return;
-    }
-    const std::span<const std::uint16_t> parameters = sequence_.parameter_values();
-    if (final_byte == device_attributes_final && sequence_.intermediate == 0) {
+    const ReplyParameters reply(sequence);
+    const std::span<const std::uint16_t> parameters = reply.view();
+    const std::uint8_t final_byte = sequence.final_byte;
+    if (final_byte == device_attributes_final && sequence.intermediate == 0) {
         capabilities_.sixel = has_sixel_attribute(parameters);
         capabilities_.answered = true;
     } else if (final_byte == mode_report_final &&
-               sequence_.intermediate == mode_report_intermediate && parameters.size() == 2 &&
+               sequence.intermediate == mode_report_intermediate && parameters.size() == 2 &&
                parameters[0] == synchronized_output_mode) {
         capabilities_.synchronized_output =
             parameters[1] == mode_set || parameters[1] == mode_reset;
-    } else if (final_byte == keyboard_flags_final && sequence_.intermediate == 0 &&
+    } else if (final_byte == keyboard_flags_final && sequence.intermediate == 0 &&
                parameters.size() == 1) {
         capabilities_.kitty_keyboard = true;
     }
 }
 
-void ReplyParser::end_string_command() {
-    stage_ = Stage::ground;
-    if (command_.is_overlong) {
+void ReplyParser::read_control_string(std::uint8_t introducer, const ControlString& string) {
+    if (string.is_overlong) {
         return;
     }
-    const std::string_view text = command_.view();
-    if (command_.introducer == application_command_introducer) {
+    const std::string_view text = string.view();
+    if (introducer == application_command_introducer) {
         capabilities_.kitty_graphics |= is_kitty_query_success(text);
-    } else {
+    } else if (introducer == device_control_introducer) {
         capabilities_.direct_colour |=
             is_direct_colour_read_back(text) || names_one_of(text, direct_colour_terminals);
         capabilities_.kitty_frame_edits |= names_one_of(text, frame_editing_terminals);
     }
-}
-
-void ReplyParser::ControlSequence::add(std::uint8_t byte) {
-    if (is_intermediate(byte)) {
-        is_malformed |= intermediate != 0;
-        intermediate = byte;
-    } else if (intermediate != 0) {
-        is_malformed = true;  // parameters come before intermediates
-    } else if (is_digit(byte)) {
-        parameter_count = std::max<std::size_t>(parameter_count, 1);
-        if (parameter_count <= max_parameters) {
-            std::uint16_t& value = parameters[parameter_count - 1];
-            // A long run of digits saturates: no reply of ours has such a number.
-            value = static_cast<std::uint16_t>(std::min<unsigned>(
-                value * 10U + (byte - '0'), std::numeric_limits<std::uint16_t>::max()));
-        }
-    } else if (byte == ';') {
-        parameter_count = std::max<std::size_t>(parameter_count, 1) + 1;  // the first may be empty
-    } else if (is_private_marker(byte) && parameter_count == 0 && private_marker == 0) {
-        private_marker = byte;
-    } else {
-        is_malformed = true;  // a sub-parameter, or a marker after the start
-    }
-}
-
-std::span<const std::uint16_t> ReplyParser::ControlSequence::parameter_values() const {
-    return std::span(parameters).first(std::min(parameter_count, max_parameters));
-}
-
-void ReplyParser::StringCommand::add(std::uint8_t byte) {
-    if (size == capacity) {
-        is_overlong = true;
-        return;
-    }
-    text[size++] = static_cast<char>(byte);
 }
 
 }  // namespace host

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
+
+#include "host/terminal_input/terminal_tokenizer.hpp"
 
 namespace host {
 
@@ -60,57 +61,10 @@ class ReplyParser {
     Capabilities capabilities() const { return capabilities_; }
 
   private:
-    enum class Stage : std::uint8_t {
-        ground,
-        escape,                 // after ESC
-        control_sequence,       // after ESC [
-        string_command,         // after ESC _ or ESC P, until ESC \ ends it
-        string_command_escape,  // after ESC within the string command
-    };
+    void read_control_sequence(const ControlSequence& sequence);
+    void read_control_string(std::uint8_t introducer, const ControlString& string);
 
-    // A control sequence read so far: ESC [ ? 2026 ; 2 $ y has the private marker ?, the
-    // parameters 2026 and 2, the intermediate $ and the final y.
-    struct ControlSequence {
-        // More than any terminal's device attributes; later parameters are dropped.
-        static constexpr std::size_t max_parameters = 32;
-
-        std::array<std::uint16_t, max_parameters> parameters{};  // 0 when empty
-        std::size_t parameter_count = 0;
-        std::uint8_t private_marker = 0;
-        std::uint8_t intermediate = 0;
-        // Set by a sub-parameter, a misplaced marker or a second intermediate: no reply has them.
-        bool is_malformed = false;
-
-        void add(std::uint8_t byte);
-        std::span<const std::uint16_t> parameter_values() const;
-    };
-
-    // The text of an application command, ESC _ text ESC \, or of a device control string,
-    // ESC P text ESC \, up to the length of a reply of ours.
-    struct StringCommand {
-        static constexpr std::size_t capacity = 64;
-
-        std::uint8_t introducer = 0;  // _ or P
-        std::array<char, capacity> text{};
-        std::size_t size = 0;
-        bool is_overlong = false;
-
-        void add(std::uint8_t byte);
-        std::string_view view() const { return {text.data(), size}; }
-    };
-
-    void feed_byte(std::uint8_t byte);
-    void feed_ground(std::uint8_t byte);
-    void feed_escape(std::uint8_t byte);
-    void feed_control_sequence(std::uint8_t byte);
-    void feed_string_command(std::uint8_t byte);
-    void feed_string_command_escape(std::uint8_t byte);
-    void end_control_sequence(std::uint8_t final_byte);
-    void end_string_command();
-
-    Stage stage_ = Stage::ground;
-    ControlSequence sequence_;
-    StringCommand command_;
+    TerminalTokenizer tokenizer_;
     Capabilities capabilities_;
 };
 

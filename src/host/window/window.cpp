@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/keys/utf8_decoder.hpp"
 #include "host/picture/picture_name.hpp"
 #include "host/save/saved_picture.hpp"
 #include "host/window/wayland_probe.hpp"
@@ -105,16 +107,11 @@ std::chrono::steady_clock::duration refresh_interval_of(SDL_Window* window) {
 // The code points of a UTF-8 text, which SDL delivers well formed.
 template <typename Visit>
 void for_each_code_point(const char* utf8, Visit visit) {
-    const auto* byte = reinterpret_cast<const unsigned char*>(utf8);
-    while (*byte) {
-        const int length = *byte < 0x80 ? 1 : *byte < 0xE0 ? 2 : *byte < 0xF0 ? 3 : 4;
-        char32_t code_point = length == 1 ? *byte : *byte & (0x3F >> (length - 1));
-        for (int i = 1; i < length && byte[i]; ++i) {
-            code_point = code_point << 6 | (byte[i] & 0x3F);
-        }
-        visit(code_point);
-        for (int i = 0; i < length && *byte; ++i) {
-            ++byte;
+    Utf8Decoder decoder;
+    for (const char* byte = utf8; *byte; ++byte) {
+        if (const std::optional<char32_t> code_point =
+                decoder.feed(static_cast<std::uint8_t>(*byte))) {
+            visit(*code_point);
         }
     }
 }
