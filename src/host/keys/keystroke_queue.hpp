@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "pc/keyboard_service.hpp"
 #include "pc/keystroke.hpp"
 
 namespace host {
@@ -32,6 +33,16 @@ class KeystrokeQueue {
     bool is_empty() const { return count_ == 0; }
     std::size_t room() const { return capacity - count_; }
     void clear() { count_ = 0; }
+    // Moves the oldest keystrokes into `keyboard`'s type-ahead buffer, as many as it has room for.
+    void hand_to(pc::KeyboardService& keyboard) {
+        while (!keyboard.is_full()) {
+            const std::optional<pc::Keystroke> keystroke = pop();
+            if (!keystroke) {
+                return;
+            }
+            keyboard.push(*keystroke);
+        }
+    }
 
   private:
     std::array<pc::Keystroke, capacity> keystrokes_{};

@@ -18,7 +18,6 @@ namespace {
 // How long the rest of a key's byte sequence may take to arrive after its first byte.
 constexpr int sequence_time_ms = 50;
 // How many bytes of redirected input pass between two looks at the window.
-constexpr int window_look_bytes = 1024;
 
 int fd_of(pc::Handle handle) {
     return handle == pc::Handle::standard_input ? 0 : 1;
@@ -60,9 +59,7 @@ pc::DeviceInfo Console::device_information(pc::Handle handle) {
 }
 
 std::optional<std::uint8_t> Console::read_standard_input() {
-    // Input that streams in never waits, so the window is looked at every so many bytes.
-    if (--bytes_until_window_look_ <= 0) {
-        bytes_until_window_look_ = window_look_bytes;
+    if (window_looks_.is_due()) {
         input_.keep_display_alive();
     }
     if (const auto byte = standard_input_.take_read_ahead()) {

@@ -3,6 +3,7 @@
 #include "host/options/key_source.hpp"
 #include "host/posix/standard_input.hpp"
 #include "host/posix/terminal.hpp"
+#include "host/timing/window_look_countdown.hpp"
 #include "pc/dos.hpp"
 #include "pc/keyboard_service.hpp"
 
@@ -40,8 +41,7 @@ class Console : public pc::Dos {
     pc::KeyboardService& keyboard_;
     EventLoop& input_;
     StandardInput standard_input_;
-    // Bytes of redirected input taken until the window is looked at again.
-    int bytes_until_window_look_ = 0;
+    WindowLookCountdown window_looks_;
     // The break checking: on where there is no terminal, else as the terminal's signal keys were
     // at start. Setting it switches the terminal's signal keys with it; until the program first
     // does, they stay off, so that no key typed at start ends the program.

@@ -32,13 +32,7 @@ void EventLoop::pump_keys(pc::KeyboardService& keyboard) {
         take_display_events();
         take_terminal_keys();
         time_out_escape();
-        while (!keyboard.is_full()) {
-            const auto keystroke = keys_.pop();
-            if (!keystroke) {
-                break;
-            }
-            keyboard.push(*keystroke);
-        }
+        keys_.hand_to(keyboard);
         if (!keyboard.is_empty()) {
             return;
         }

@@ -9,7 +9,6 @@ namespace host {
 namespace {
 
 // How many bytes of redirected input pass between two looks at the window.
-constexpr int window_look_bytes = 1024;
 // How long the release of the key that ends a wait may take to come after its press.
 constexpr DWORD key_release_ms = 50;
 
@@ -68,9 +67,7 @@ pc::DeviceInfo Console::device_information(pc::Handle handle) {
 }
 
 std::optional<std::uint8_t> Console::read_standard_input() {
-    // Input that streams in never waits, so the window is looked at every so many bytes.
-    if (--bytes_until_window_look_ <= 0) {
-        bytes_until_window_look_ = window_look_bytes;
+    if (window_looks_.is_due()) {
         input_.keep_window_alive();
     }
     if (const auto byte = standard_input_.take_read_ahead()) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "host/options/key_source.hpp"
+#include "host/timing/window_look_countdown.hpp"
 #include "host/windows/console_devices.hpp"
 #include "host/windows/end_events.hpp"
 #include "host/windows/standard_input.hpp"
@@ -46,8 +47,7 @@ class Console : public pc::Dos {
     pc::KeyboardService& keyboard_;
     EventLoop& input_;
     StandardInput standard_input_;
-    // Bytes of redirected input taken until the window is looked at again.
-    int bytes_until_window_look_ = 0;
+    WindowLookCountdown window_looks_;
     // The break checking where there is no console to hold it.
     bool break_checking_ = true;
 };

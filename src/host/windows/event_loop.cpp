@@ -23,13 +23,7 @@ void EventLoop::pump_keys(pc::KeyboardService& keyboard) {
     for (;;) {
         take_window_messages();
         console_keys_.take(keys_);
-        while (!keyboard.is_full()) {
-            const auto keystroke = keys_.pop();
-            if (!keystroke) {
-                break;
-            }
-            keyboard.push(*keystroke);
-        }
+        keys_.hand_to(keyboard);
         if (!keyboard.is_empty()) {
             return;
         }
