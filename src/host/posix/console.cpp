@@ -6,17 +6,19 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 
 #include "host/posix/event_loop.hpp"
 #include "host/posix/signals.hpp"
+#include "host/timing/frame_pacer.hpp"
 #include "pc/machine.hpp"
 
 namespace host {
 namespace {
 
 // How long the rest of a key's byte sequence may take to arrive after its first byte.
-constexpr int sequence_time_ms = 50;
+constexpr auto sequence_time = std::chrono::milliseconds(50);
 // How many bytes of redirected input pass between two looks at the window.
 
 int fd_of(pc::Handle handle) {
@@ -106,7 +108,7 @@ void Console::flush_and_wait_for_key() {
         wait_for_either(terminal_.fd(), signals_.wake_fd());
         if (terminal_.read_available(bytes) > 0) {
             // The rest of a key's sequence is part of the same keystroke.
-            terminal_.wait_for_input(sequence_time_ms);
+            terminal_.wait_for_input(timeout_of(sequence_time));
             terminal_.discard_input();
             return;
         }

@@ -15,7 +15,7 @@ namespace {
 constexpr auto escape_timeout = std::chrono::milliseconds(50);
 // How often a display without an event descriptor is looked at, and how often the display is
 // looked at while redirected input is read.
-constexpr int display_poll_ms = 10;
+constexpr auto display_poll_interval = std::chrono::milliseconds(10);
 constexpr auto display_look_interval = std::chrono::milliseconds(4);
 
 }  // namespace
@@ -113,7 +113,7 @@ void EventLoop::time_out_escape() {
 int EventLoop::display_timeout_ms() {
     int timeout_ms = present_if_due();
     if (display_ && display_->needs_polling()) {
-        timeout_ms = sooner(timeout_ms, display_poll_ms);
+        timeout_ms = sooner(timeout_ms, timeout_of(display_poll_interval));
     }
     if (decoder_.is_waiting()) {
         timeout_ms = sooner(timeout_ms, milliseconds_until(escape_deadline_));

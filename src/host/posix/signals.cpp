@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 
 #include "host/posix/signal_pipe.hpp"
 #include "host/posix/terminal.hpp"
@@ -16,8 +17,16 @@ constexpr std::array end_signals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 // How long the program's own exit steps may take once a signal asked for the end. A display
 // server that stopped answering holds a call to it for ever, and so does SDL's pump while it
 // works through a flood of waiting events: then the end comes without those steps.
-constexpr long end_grace_ns = 500'000'000;
+constexpr auto end_grace = std::chrono::milliseconds(500);
 constexpr int watchdog_signal = SIGALRM;
+
+constexpr timespec timespec_of(std::chrono::nanoseconds duration) {
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(duration);
+    return {static_cast<time_t>(seconds.count()), static_cast<long>((duration - seconds).count())};
+}
+
+// The watchdog's one expiry, the grace after it is started.
+constexpr itimerspec watchdog_expiry{{0, 0}, timespec_of(end_grace)};
 
 volatile sig_atomic_t raised = 0;
 SignalPipe wake_pipe;
@@ -26,8 +35,7 @@ bool has_watchdog = false;
 
 void start_watchdog() {
     if (has_watchdog) {
-        const itimerspec once{{0, 0}, {0, end_grace_ns}};
-        ::timer_settime(watchdog, 0, &once, nullptr);
+        ::timer_settime(watchdog, 0, &watchdog_expiry, nullptr);
     }
 }
 

@@ -20,6 +20,9 @@ constexpr std::string_view show_cursor = "\x1b[?25h";
 // How long a write waits for a terminal that does not take its bytes: short enough that the end
 // of the program, with its few writes, stays within a second.
 constexpr auto write_patience = std::chrono::milliseconds(500);
+// The deadline of a write that waits for nothing. It reads no clock, so that the watchdog's
+// handler, which gives the terminal back at once, only writes and sets modes.
+constexpr Terminal::Deadline at_once{};
 // String terminator: ends a control string (an image, say) that output given up cut short, and
 // cancels an escape sequence cut short, so that what is written next is read as it is meant.
 constexpr std::string_view end_of_cut_sequence = "\x1b\\";
@@ -31,7 +34,8 @@ struct Written {
 };
 
 // Writes `bytes`, waiting while the terminal's buffer is full until `deadline`; gives up then
-// and when the terminal is gone. Safe in a signal handler.
+// and when the terminal is gone. Safe in a signal handler: the steady clock is read, where a write
+// waits, with clock_gettime (CLOCK_MONOTONIC on Linux).
 Written write_until(int fd, std::string_view bytes, Terminal::Deadline deadline) {
     Written result;
     while (result.count < bytes.size()) {
@@ -46,6 +50,9 @@ Written write_until(int fd, std::string_view bytes, Terminal::Deadline deadline)
         }
         if (written == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
             result.is_gone = true;
+            break;
+        }
+        if (deadline == at_once) {
             break;
         }
         const int left_ms = milliseconds_until(deadline);
@@ -170,7 +177,7 @@ void Terminal::give_back_at_once() {
     // A give-back that the cut-short end had begun may not have put the modes back yet; unlike
     // the reset, the modes and the cursor can be put back twice.
     ::tcsetattr(fd_, TCSANOW, &saved_);
-    write_until(fd_, show_cursor, Clock::now());
+    write_until(fd_, show_cursor, at_once);
 }
 
 void Terminal::reset_on_give_back(std::string_view sequence) {
@@ -194,7 +201,7 @@ void Terminal::send(std::string_view bytes) {
 }
 
 void Terminal::send_waiting() {
-    write_waiting(Clock::now());
+    write_waiting(at_once);
 }
 
 void Terminal::write_waiting(Deadline deadline) {
@@ -210,8 +217,7 @@ void Terminal::write_waiting(Deadline deadline) {
 }
 
 Terminal::Deadline Terminal::write_deadline() const {
-    const Deadline now = Clock::now();
-    return is_stalled_ ? now : now + write_patience;
+    return is_stalled_ ? at_once : Clock::now() + write_patience;
 }
 
 std::size_t Terminal::read_available(std::span<std::uint8_t> buffer) {

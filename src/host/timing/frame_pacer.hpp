@@ -5,6 +5,14 @@
 
 namespace host {
 
+// Instants and durations are std::chrono::steady_clock's; only a timeout handed to poll and its
+// kin is whole milliseconds, with -1 for none.
+
+// `duration` as such a timeout.
+constexpr int timeout_of(std::chrono::milliseconds duration) {
+    return static_cast<int>(duration.count());
+}
+
 // The sooner of two timeouts in milliseconds, where -1 means none.
 constexpr int sooner(int a, int b) {
     return a < 0 ? b : b < 0 ? a : std::min(a, b);
