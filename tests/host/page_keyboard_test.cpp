@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string_view>
+#include <utility>
 
 #include "host/keys/typed_keystroke.hpp"
 
 namespace {
 
+namespace bios = host::bios;
 using Result = std::optional<pc::Keystroke>;
 
 constexpr Result k(std::uint16_t word) {
@@ -26,89 +28,155 @@ constexpr host::PageModifiers operator|(host::PageModifiers a, host::PageModifie
     return {static_cast<std::uint8_t>(a.bits | b.bits)};
 }
 
-// One key press as the browser reports it: `KeyboardEvent.code`, the one character of `key`
-// (0 for a named key), and the modifier state.
-struct Press {
-    const char* name;
-    std::string_view code;
-    char32_t character;
-    host::PageModifiers modifiers;
-    Result keystroke;
+consteval host::PcKey typing(char character) {
+    return {.typing = &bios::typing_key(character)};
+}
+constexpr host::PcKey fixed(const bios::KeyForms& forms) {
+    return {.fixed = &forms};
+}
+
+// What the page gives for a press whose `key` is `character`, and what PcKeyboard gives for
+// the same press followed by the text input of that character (none for 0).
+Result given_by_page(std::string_view code, host::PageModifiers modifiers, char32_t character) {
+    host::PageKeyboard keyboard;
+    return keyboard.key_down(code, character, modifiers);
+}
+
+Result given_by_pc_keyboard(host::PcKey key, host::Held held, char32_t character) {
+    host::PcKeyboard keyboard;
+    const Result down = keyboard.key_down(key, held);
+    if (down || character == 0) {
+        return down;
+    }
+    return keyboard.text_input(character);
+}
+
+// Modifier states that tell every key's forms apart, as the page and as the BIOS sees them.
+struct Modifiers {
+    host::PageModifiers page;
+    host::Held held;
+};
+constexpr Modifiers probe_modifiers[] = {
+    {none, {}},           {shift, {.shift = true}},       {ctrl, {.ctrl = true}},
+    {alt, {.alt = true}}, {num_lock, {.num_lock = true}},
 };
 
-template <std::size_t size>
-void expect_presses(const Press (&rows)[size]) {
-    for (const Press& row : rows) {
-        SCOPED_TRACE(row.name);
-        host::PageKeyboard keyboard;
-        EXPECT_EQ(keyboard.key_down(row.code, row.character, row.modifiers), row.keystroke);
+// Each `code` is the PC key at the position it names.
+TEST(PageKeyboard, MapsEachCodeToThePcKeyAtItsPosition) {
+    struct Row {
+        const char* name;
+        std::string_view code;
+        host::PcKey pc_key;
+    };
+    const Row rows[] = {
+        {"F1", "F1", fixed(bios::f1)},
+        {"F10", "F10", fixed(bios::f10)},
+        {"F11", "F11", fixed(bios::f11)},
+        {"F12", "F12", fixed(bios::f12)},
+        {"Enter", "Enter", fixed(bios::enter)},
+        {"Esc", "Escape", fixed(bios::escape)},
+        {"Backspace", "Backspace", fixed(bios::backspace)},
+        {"Tab", "Tab", fixed(bios::tab)},
+        {"grey Up", "ArrowUp", fixed(bios::up)},
+        {"grey Home", "Home", fixed(bios::home)},
+        {"grey Del", "Delete", fixed(bios::del)},
+        {"grey PgDn", "PageDown", fixed(bios::page_down)},
+        {"keypad 8", "Numpad8", fixed(bios::keypad_8)},
+        {"keypad 5", "Numpad5", fixed(bios::keypad_5)},
+        {"keypad .", "NumpadDecimal", fixed(bios::keypad_period)},
+        {"keypad Enter", "NumpadEnter", fixed(bios::keypad_enter)},
+        {"keypad /", "NumpadDivide", fixed(bios::keypad_divide)},
+        {"keypad *", "NumpadMultiply", fixed(bios::keypad_multiply)},
+        {"keypad -", "NumpadSubtract", fixed(bios::keypad_minus)},
+        {"keypad +", "NumpadAdd", fixed(bios::keypad_plus)},
+        {"Pause", "Pause", fixed(bios::pause)},
+        {"PrtSc", "PrintScreen", fixed(bios::print_screen)},
+        {"W", "KeyW", typing('w')},
+        {"A", "KeyA", typing('a')},
+        {"C", "KeyC", typing('c')},
+        {"E", "KeyE", typing('e')},
+        {"M", "KeyM", typing('m')},
+        {"Q", "KeyQ", typing('q')},
+        {"Z", "KeyZ", typing('z')},
+        {"1", "Digit1", typing('1')},
+        {"2", "Digit2", typing('2')},
+        {"6", "Digit6", typing('6')},
+        {"0", "Digit0", typing('0')},
+        {"-", "Minus", typing('-')},
+        {"=", "Equal", typing('=')},
+        {"[", "BracketLeft", typing('[')},
+        {"]", "BracketRight", typing(']')},
+        {"\\", "Backslash", typing('\\')},
+        {";", "Semicolon", typing(';')},
+        {"/", "Slash", typing('/')},
+        {"Space", "Space", typing(' ')},
+        {"key left of Z", "IntlBackslash", {.typing = &bios::key_102nd}},
+        {"Windows key, which the PC keyboard lacks", "MetaLeft", {}},
+    };
+    for (const Row& row : rows) {
+        for (const Modifiers& modifiers : probe_modifiers) {
+            SCOPED_TRACE(testing::Message()
+                         << row.name << " with page modifiers " << int{modifiers.page.bits});
+            EXPECT_EQ(given_by_page(row.code, modifiers.page, U'x'),
+                      given_by_pc_keyboard(row.pc_key, modifiers.held, U'x'));
+        }
     }
 }
 
-// The keys whose keystrokes the BIOS fixes, by their position, whatever character they name.
-TEST(PageKeyboard, GivesTheBiosKeystrokeOfKeysWithFixedForms) {
-    const Press rows[] = {
-        {"F1", "F1", 0, none, k(0x3B00)},
-        {"Shift+F1", "F1", 0, shift, k(0x5400)},
-        {"Ctrl+F1", "F1", 0, ctrl, k(0x5E00)},
-        {"Alt+F1", "F1", 0, alt, k(0x6800)},
-        {"F11", "F11", 0, none, k(0x8500)},
-        {"Alt+F12", "F12", 0, alt, k(0x8C00)},
-        {"Enter", "Enter", 0, none, k(0x1C0D)},
-        {"Ctrl+Enter", "Enter", 0, ctrl, k(0x1C0A)},
-        {"Alt+Enter", "Enter", 0, alt, host::alt_enter},
-        {"Esc", "Escape", 0, none, k(0x011B)},
-        {"Backspace", "Backspace", 0, none, k(0x0E08)},
-        {"Tab", "Tab", 0, none, k(0x0F09)},
-        {"Shift+Tab", "Tab", 0, shift, k(0x0F00)},
-        {"grey Up", "ArrowUp", 0, none, k(0x48E0)},
-        {"Ctrl+grey Up", "ArrowUp", 0, ctrl, k(0x8DE0)},
-        {"Alt+grey Up", "ArrowUp", 0, alt, k(0x9800)},
-        {"grey Home", "Home", 0, num_lock, k(0x47E0)},
-        {"grey Del", "Delete", 0, none, k(0x53E0)},
-        {"grey PgDn with Alt", "PageDown", 0, alt, k(0xA100)},
-        {"keypad 8, Num Lock off", "Numpad8", 0, none, k(0x4800)},
-        {"keypad 8, Num Lock on", "Numpad8", U'8', num_lock, k(0x4838)},
-        {"Shift+keypad 8, Num Lock on", "Numpad8", 0, shift | num_lock, k(0x4800)},
-        {"keypad Enter", "NumpadEnter", 0, none, k(0xE00D)},
-        {"keypad /", "NumpadDivide", U'/', none, k(0xE02F)},
-        {"keypad *", "NumpadMultiply", U'*', none, k(0x372A)},
-        {"Ctrl+keypad -", "NumpadSubtract", U'-', ctrl, k(0x8E00)},
-        {"keypad .", "NumpadDecimal", U'.', num_lock, k(0x532E)},
-        {"Ctrl+Break", "Pause", 0, ctrl, pc::ctrl_break},
-        {"Pause alone", "Pause", 0, none, nothing},
-        {"Ctrl+PrtSc", "PrintScreen", 0, ctrl, k(0x7200)},
-        {"Ctrl+W", "KeyW", U'w', ctrl, k(0x1117)},
-        {"Ctrl+C", "KeyC", U'c', ctrl, k(0x2E03)},
-        {"Ctrl+2", "Digit2", U'2', ctrl, k(0x0300)},
-        {"Ctrl+1", "Digit1", U'1', ctrl, nothing},
-        {"Ctrl+Space", "Space", U' ', ctrl, k(0x3920)},
-        {"Alt+W", "KeyW", U'w', alt, k(0x1100)},
-        {"Alt+1", "Digit1", U'1', alt, k(0x7800)},
-        {"Ctrl+Alt+W", "KeyW", U'w', ctrl | alt, k(0x1100)},
+// The page's modifier bits are what the BIOS sees: AltGraph is an Alt that keeps the layout's
+// character, also where the system reports Ctrl+Alt with it.
+TEST(PageKeyboard, MapsTheModifierBitsToTheHeldModifiers) {
+    struct Row {
+        const char* name;
+        host::PageModifiers modifiers;
+        host::Held held;
     };
-    expect_presses(rows);
+    const Row rows[] = {
+        {"none", none, {}},
+        {"Num Lock", num_lock, {.num_lock = true}},
+        {"Shift", shift, {.shift = true}},
+        {"Ctrl", ctrl, {.ctrl = true}},
+        {"Alt", alt, {.alt = true}},
+        {"AltGr", alt_graph, {.alt = true, .alt_gr = true}},
+        {"AltGr reported as Ctrl+Alt too",
+         ctrl | alt | alt_graph,
+         {.ctrl = true, .alt = true, .alt_gr = true}},
+        {"Ctrl+Alt", ctrl | alt, {.ctrl = true, .alt = true}},
+        {"Shift with Num Lock", shift | num_lock, {.shift = true, .num_lock = true}},
+    };
+    // Keys whose keystrokes tell Shift, Ctrl, Alt, AltGr and Num Lock apart.
+    const std::pair<std::string_view, host::PcKey> probes[] = {
+        {"F1", fixed(bios::f1)},
+        {"Numpad8", fixed(bios::keypad_8)},
+        {"KeyQ", typing('q')},
+    };
+    for (const Row& row : rows) {
+        for (const auto& [code, pc_key] : probes) {
+            SCOPED_TRACE(testing::Message() << row.name << ", code " << code);
+            EXPECT_EQ(given_by_page(code, row.modifiers, U'@'),
+                      given_by_pc_keyboard(pc_key, row.held, U'@'));
+        }
+    }
 }
 
-// A typing key joins the character of the user's layout with the scan code of its position.
-TEST(PageKeyboard, PairsTheLayoutsCharacterWithTheKeysScanCode) {
-    const Press rows[] = {
-        {"w", "KeyW", U'w', none, k(0x1177)},
-        {"Shift+W", "KeyW", U'W', shift, k(0x1157)},
-        {"digit 1", "Digit1", U'1', none, k(0x0231)},
-        {"Shift+1", "Digit1", U'!', shift, k(0x0221)},
-        {"semicolon", "Semicolon", U';', none, k(0x273B)},
-        {"Space", "Space", U' ', none, k(0x3920)},
-        {"French layout: e acute on the 2 key", "Digit2", U'\u00E9', none, k(0x0382)},
-        {"German layout: y on the Z key", "KeyZ", U'y', none, k(0x2C79)},
-        {"AltGr", "KeyQ", U'@', alt_graph, k(0x1040)},
-        {"AltGr reported as Ctrl+Alt too", "KeyQ", U'@', ctrl | alt | alt_graph, k(0x1040)},
-        {"key left of Z", "IntlBackslash", U'<', none, k(0x563C)},
-        {"a key the PC keyboard lacks", "IntlRo", U'\\', none, k(0x005C)},
-        {"euro sign is not in the code page", "KeyE", U'\u20AC', alt_graph, nothing},
-        {"a dead key", "BracketLeft", 0, none, nothing},
+// The character of the browser's `key` is the text input that follows the press.
+TEST(PageKeyboard, TypesTheCharacterOfTheKeyWithTheScanCodeOfItsPosition) {
+    struct Row {
+        const char* name;
+        std::string_view code;
+        char32_t character;
+        Result keystroke;
     };
-    expect_presses(rows);
+    const Row rows[] = {
+        {"w", "KeyW", U'w', k(0x1177)},
+        {"French layout: e acute on the 2 key", "Digit2", U'\u00E9', k(0x0382)},
+        {"a key the PC keyboard lacks", "IntlRo", U'\\', k(0x005C)},
+        {"a dead key", "BracketLeft", 0, nothing},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(given_by_page(row.code, none, row.character), row.keystroke);
+    }
 }
 
 TEST(PageKeyboard, LoneModifiersAndLocksGiveNothing) {

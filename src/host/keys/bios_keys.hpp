@@ -84,69 +84,70 @@ inline constexpr KeyForms keypad_3{word(0x5100), word(0x5133), word(0x7600), non
 inline constexpr KeyForms keypad_0{word(0x5200), word(0x5230), word(0x9200), none, num_lock};
 inline constexpr KeyForms keypad_period{word(0x5300), word(0x532E), word(0x9300), none, num_lock};
 
-// A key of the typing area, named by the character it types unshifted on a US keyboard. Alone
-// and with Shift it types the layout's character with its scan code; Ctrl and Alt give the
-// keystrokes of its position.
+// A key of the typing area, named by the character it types unshifted on a US keyboard, with the
+// character Shift gives it there. Alone and with Shift it types the layout's character with its
+// scan code; Ctrl and Alt give the keystrokes of its position.
 struct TypingKey {
     char character;
+    char shifted;
     std::uint8_t scan_code;
     Form ctrl;
     Form alt;
 };
 
 inline constexpr TypingKey typing_keys[] = {
-    {'`', 0x29, none, word(0x2900)},
-    {'1', 0x02, none, word(0x7800)},
-    {'2', 0x03, word(0x0300), word(0x7900)},
-    {'3', 0x04, none, word(0x7A00)},
-    {'4', 0x05, none, word(0x7B00)},
-    {'5', 0x06, none, word(0x7C00)},
-    {'6', 0x07, word(0x071E), word(0x7D00)},
-    {'7', 0x08, none, word(0x7E00)},
-    {'8', 0x09, none, word(0x7F00)},
-    {'9', 0x0A, none, word(0x8000)},
-    {'0', 0x0B, none, word(0x8100)},
-    {'-', 0x0C, word(0x0C1F), word(0x8200)},
-    {'=', 0x0D, none, word(0x8300)},
-    {'q', 0x10, word(0x1011), word(0x1000)},
-    {'w', 0x11, word(0x1117), word(0x1100)},
-    {'e', 0x12, word(0x1205), word(0x1200)},
-    {'r', 0x13, word(0x1312), word(0x1300)},
-    {'t', 0x14, word(0x1414), word(0x1400)},
-    {'y', 0x15, word(0x1519), word(0x1500)},
-    {'u', 0x16, word(0x1615), word(0x1600)},
-    {'i', 0x17, word(0x1709), word(0x1700)},
-    {'o', 0x18, word(0x180F), word(0x1800)},
-    {'p', 0x19, word(0x1910), word(0x1900)},
-    {'[', 0x1A, word(0x1A1B), word(0x1A00)},
-    {']', 0x1B, word(0x1B1D), word(0x1B00)},
-    {'a', 0x1E, word(0x1E01), word(0x1E00)},
-    {'s', 0x1F, word(0x1F13), word(0x1F00)},
-    {'d', 0x20, word(0x2004), word(0x2000)},
-    {'f', 0x21, word(0x2106), word(0x2100)},
-    {'g', 0x22, word(0x2207), word(0x2200)},
-    {'h', 0x23, word(0x2308), word(0x2300)},
-    {'j', 0x24, word(0x240A), word(0x2400)},
-    {'k', 0x25, word(0x250B), word(0x2500)},
-    {'l', 0x26, word(0x260C), word(0x2600)},
-    {';', 0x27, none, word(0x2700)},
-    {'\'', 0x28, none, word(0x2800)},
-    {'\\', 0x2B, word(0x2B1C), word(0x2B00)},
-    {'z', 0x2C, word(0x2C1A), word(0x2C00)},
-    {'x', 0x2D, word(0x2D18), word(0x2D00)},
-    {'c', 0x2E, word(0x2E03), word(0x2E00)},
-    {'v', 0x2F, word(0x2F16), word(0x2F00)},
-    {'b', 0x30, word(0x3002), word(0x3000)},
-    {'n', 0x31, word(0x310E), word(0x3100)},
-    {'m', 0x32, word(0x320D), word(0x3200)},
-    {',', 0x33, none, word(0x3300)},
-    {'.', 0x34, none, word(0x3400)},
-    {'/', 0x35, none, word(0x3500)},
-    {' ', 0x39, word(0x3920), word(0x3920)},  // Space types a space even with Ctrl or Alt
+    {'`', '~', 0x29, none, word(0x2900)},
+    {'1', '!', 0x02, none, word(0x7800)},
+    {'2', '@', 0x03, word(0x0300), word(0x7900)},
+    {'3', '#', 0x04, none, word(0x7A00)},
+    {'4', '$', 0x05, none, word(0x7B00)},
+    {'5', '%', 0x06, none, word(0x7C00)},
+    {'6', '^', 0x07, word(0x071E), word(0x7D00)},
+    {'7', '&', 0x08, none, word(0x7E00)},
+    {'8', '*', 0x09, none, word(0x7F00)},
+    {'9', '(', 0x0A, none, word(0x8000)},
+    {'0', ')', 0x0B, none, word(0x8100)},
+    {'-', '_', 0x0C, word(0x0C1F), word(0x8200)},
+    {'=', '+', 0x0D, none, word(0x8300)},
+    {'q', 'Q', 0x10, word(0x1011), word(0x1000)},
+    {'w', 'W', 0x11, word(0x1117), word(0x1100)},
+    {'e', 'E', 0x12, word(0x1205), word(0x1200)},
+    {'r', 'R', 0x13, word(0x1312), word(0x1300)},
+    {'t', 'T', 0x14, word(0x1414), word(0x1400)},
+    {'y', 'Y', 0x15, word(0x1519), word(0x1500)},
+    {'u', 'U', 0x16, word(0x1615), word(0x1600)},
+    {'i', 'I', 0x17, word(0x1709), word(0x1700)},
+    {'o', 'O', 0x18, word(0x180F), word(0x1800)},
+    {'p', 'P', 0x19, word(0x1910), word(0x1900)},
+    {'[', '{', 0x1A, word(0x1A1B), word(0x1A00)},
+    {']', '}', 0x1B, word(0x1B1D), word(0x1B00)},
+    {'a', 'A', 0x1E, word(0x1E01), word(0x1E00)},
+    {'s', 'S', 0x1F, word(0x1F13), word(0x1F00)},
+    {'d', 'D', 0x20, word(0x2004), word(0x2000)},
+    {'f', 'F', 0x21, word(0x2106), word(0x2100)},
+    {'g', 'G', 0x22, word(0x2207), word(0x2200)},
+    {'h', 'H', 0x23, word(0x2308), word(0x2300)},
+    {'j', 'J', 0x24, word(0x240A), word(0x2400)},
+    {'k', 'K', 0x25, word(0x250B), word(0x2500)},
+    {'l', 'L', 0x26, word(0x260C), word(0x2600)},
+    {';', ':', 0x27, none, word(0x2700)},
+    {'\'', '"', 0x28, none, word(0x2800)},
+    {'\\', '|', 0x2B, word(0x2B1C), word(0x2B00)},
+    {'z', 'Z', 0x2C, word(0x2C1A), word(0x2C00)},
+    {'x', 'X', 0x2D, word(0x2D18), word(0x2D00)},
+    {'c', 'C', 0x2E, word(0x2E03), word(0x2E00)},
+    {'v', 'V', 0x2F, word(0x2F16), word(0x2F00)},
+    {'b', 'B', 0x30, word(0x3002), word(0x3000)},
+    {'n', 'N', 0x31, word(0x310E), word(0x3100)},
+    {'m', 'M', 0x32, word(0x320D), word(0x3200)},
+    {',', '<', 0x33, none, word(0x3300)},
+    {'.', '>', 0x34, none, word(0x3400)},
+    {'/', '?', 0x35, none, word(0x3500)},
+    {' ', ' ', 0x39, word(0x3920), word(0x3920)},  // Space types a space even with Ctrl or Alt
 };
 
 // The key left of Z that the 102-key keyboard adds: no US character, no Ctrl or Alt form.
-inline constexpr TypingKey key_102nd{'\0', 0x56, none, none};
+inline constexpr TypingKey key_102nd{'\0', '\0', 0x56, none, none};
 
 // The typing key that types `character` unshifted on a US keyboard; any other character fails
 // to compile.

@@ -1,6 +1,7 @@
 #include "host/posix/terminal_keys.hpp"
 
 #include <algorithm>
+#include <array>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -15,17 +16,26 @@ using namespace std::string_view_literals;
 
 constexpr std::uint8_t escape = 0x1B;
 
-// The bytes a terminal sends for a key of the US keyboard's typing area: alone, with Shift and
-// with Ctrl. Ctrl+H, Ctrl+I, Ctrl+J, Ctrl+M and Ctrl+[ send the bytes of Backspace, Tab,
-// Ctrl+Enter, Enter and Esc, so they belong to those keys.
-constexpr std::string_view typing_key_bytes[] = {
-    "`~"sv,     "1!"sv,     "2@\0"sv,   "3#"sv,     "4$"sv,      "5%"sv,     "6^\x1E"sv, "7&"sv,
-    "8*"sv,     "9("sv,     "0)"sv,     "-_\x1F"sv, "=+"sv,      "qQ\x11"sv, "wW\x17"sv, "eE\x05"sv,
-    "rR\x12"sv, "tT\x14"sv, "yY\x19"sv, "uU\x15"sv, "iI"sv,      "oO\x0F"sv, "pP\x10"sv, "[{"sv,
-    "]}\x1D"sv, "aA\x01"sv, "sS\x13"sv, "dD\x04"sv, "fF\x06"sv,  "gG\x07"sv, "hH"sv,     "jJ"sv,
-    "kK\x0B"sv, "lL\x0C"sv, ";:"sv,     "'\""sv,    "\\|\x1C"sv, "zZ\x1A"sv, "xX\x18"sv, "cC\x03"sv,
-    "vV\x16"sv, "bB\x02"sv, "nN\x0E"sv, "mM"sv,     ",<"sv,      ".>"sv,     "/?"sv,     " "sv,
+// The Ctrl bytes a terminal sends for keys of the typing area; alone and with Shift they send
+// their US characters. Ctrl+H, Ctrl+I, Ctrl+J, Ctrl+M and Ctrl+[ send the bytes of Backspace,
+// Tab, Ctrl+Enter, Enter and Esc, so they belong to those keys.
+struct CtrlByte {
+    char key;
+    char byte;
 };
+
+constexpr CtrlByte typing_key_ctrl_bytes[] = {
+    {'2', '\0'},   {'6', '\x1E'}, {'-', '\x1F'},  {'q', '\x11'}, {'w', '\x17'}, {'e', '\x05'},
+    {'r', '\x12'}, {'t', '\x14'}, {'y', '\x19'},  {'u', '\x15'}, {'o', '\x0F'}, {'p', '\x10'},
+    {']', '\x1D'}, {'a', '\x01'}, {'s', '\x13'},  {'d', '\x04'}, {'f', '\x06'}, {'g', '\x07'},
+    {'k', '\x0B'}, {'l', '\x0C'}, {'\\', '\x1C'}, {'z', '\x1A'}, {'x', '\x18'}, {'c', '\x03'},
+    {'v', '\x16'}, {'b', '\x02'}, {'n', '\x0E'},
+};
+
+// The characters a typing key types alone and with Shift; Space types a space with both.
+constexpr std::array<char, 2> characters_of(const bios::TypingKey& key) {
+    return {key.character, key.shifted};
+}
 
 // The keystrokes of an ASCII byte: alone, and after ESC as the Alt prefix.
 struct AsciiKeystrokes {
@@ -50,10 +60,14 @@ constexpr NamedKeyByte named_key_bytes[] = {
 
 constexpr bool is_each_ascii_byte_sent_once() {
     std::array<int, 0x80> count{};
-    for (const std::string_view bytes : typing_key_bytes) {
-        for (const char c : bytes) {
-            ++count[static_cast<std::uint8_t>(c)];
+    for (const bios::TypingKey& key : bios::typing_keys) {
+        ++count[static_cast<std::uint8_t>(key.character)];
+        if (key.shifted != key.character) {
+            ++count[static_cast<std::uint8_t>(key.shifted)];
         }
+    }
+    for (const CtrlByte& ctrl : typing_key_ctrl_bytes) {
+        ++count[static_cast<std::uint8_t>(ctrl.byte)];
     }
     for (const NamedKeyByte& named : named_key_bytes) {
         ++count[named.byte];
@@ -64,12 +78,17 @@ static_assert(is_each_ascii_byte_sent_once());
 
 consteval std::array<AsciiKeystrokes, 0x80> tabulate_ascii_keystrokes() {
     std::array<AsciiKeystrokes, 0x80> table{};
-    for (const std::string_view bytes : typing_key_bytes) {
-        const bios::TypingKey& key = bios::typing_key(bytes.front());
-        for (const char c : bytes) {
-            const auto byte = static_cast<std::uint8_t>(c);
-            table[byte] = {pc::Keystroke::of(key.scan_code, byte), key.alt};
+    const auto set_typed = [&table](const bios::TypingKey& key, char c) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        table[byte] = {pc::Keystroke::of(key.scan_code, byte), key.alt};
+    };
+    for (const bios::TypingKey& key : bios::typing_keys) {
+        for (const char c : characters_of(key)) {
+            set_typed(key, c);
         }
+    }
+    for (const CtrlByte& ctrl : typing_key_ctrl_bytes) {
+        set_typed(bios::typing_key(ctrl.key), ctrl.byte);
     }
     for (const NamedKeyByte& named : named_key_bytes) {
         table[named.byte] = named.keystrokes;
@@ -120,11 +139,9 @@ constexpr SequenceKey kitty_control_keys[] = {
 // either character they type. Their Ctrl forms are the PC's, so Ctrl+I is no Tab here.
 consteval std::array<bios::KeyForms, 0x80> tabulate_kitty_keys() {
     std::array<bios::KeyForms, 0x80> table{};
-    for (const std::string_view bytes : typing_key_bytes) {
-        const bios::TypingKey& key = bios::typing_key(bytes.front());
-        const std::string_view characters = bytes.substr(0, 2);  // alone and with Shift
-        const auto shifted = static_cast<std::uint8_t>(characters.back());
-        for (const char c : characters) {
+    for (const bios::TypingKey& key : bios::typing_keys) {
+        const auto shifted = static_cast<std::uint8_t>(key.shifted);
+        for (const char c : characters_of(key)) {
             const auto character = static_cast<std::uint8_t>(c);
             table[character] = {pc::Keystroke::of(key.scan_code, character),
                                 pc::Keystroke::of(key.scan_code, shifted), key.ctrl, key.alt};
