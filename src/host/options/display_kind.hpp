@@ -19,26 +19,26 @@ enum class DisplayKind : std::uint8_t {
     none,  // a PC without colour graphics
 };
 
-// What the user may ask for by name, and where each kind may show the picture.
+// What the user may ask for by name, and whether each kind may show the picture in a window.
 struct DisplayKindRow {
     DisplayKind kind;
     std::string_view name;  // as --display and PENTRAIL_DISPLAY take it
     bool may_use_window;
-    bool may_use_terminal;
 };
 
 // Every kind, in the order of `DisplayKind`.
 inline constexpr std::array<DisplayKindRow, 8> display_kinds = {{
-    {DisplayKind::automatic, "auto", true, true},
-    {DisplayKind::window, "window", true, false},
-    {DisplayKind::kitty, "kitty", false, true},
-    {DisplayKind::sixel, "sixel", false, true},
-    {DisplayKind::half_blocks, "half-blocks", false, true},
-    {DisplayKind::sextants, "sextants", false, true},
-    {DisplayKind::braille, "braille", false, true},
-    {DisplayKind::none, "none", false, false},
+    {DisplayKind::automatic, "auto", true},
+    {DisplayKind::window, "window", true},
+    {DisplayKind::kitty, "kitty", false},
+    {DisplayKind::sixel, "sixel", false},
+    {DisplayKind::half_blocks, "half-blocks", false},
+    {DisplayKind::sextants, "sextants", false},
+    {DisplayKind::braille, "braille", false},
+    {DisplayKind::none, "none", false},
 }};
 
+// The row of `kind`.
 constexpr const DisplayKindRow& row_of(DisplayKind kind) {
     return display_kinds[static_cast<std::size_t>(kind)];
 }
@@ -56,11 +56,6 @@ constexpr std::optional<DisplayKind> display_kind_named(std::string_view name) {
 // Whether `kind` lets the picture be shown in a window.
 constexpr bool may_use_window(DisplayKind kind) {
     return row_of(kind).may_use_window;
-}
-
-// Whether `kind` lets the picture be shown on the terminal.
-constexpr bool may_use_terminal(DisplayKind kind) {
-    return row_of(kind).may_use_terminal;
 }
 
 }  // namespace host
