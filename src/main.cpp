@@ -23,9 +23,7 @@ namespace {
 // when it can show the picture as `kind` allows; none when neither can.
 std::unique_ptr<host::PictureOutput> open_display(host::DisplayKind kind,
                                                   host::Terminal& terminal) {
-    const bool may_use_window =
-        kind == host::DisplayKind::automatic || kind == host::DisplayKind::window;
-    if (may_use_window) {
+    if (host::may_use_window(kind)) {
         if (std::unique_ptr<host::PictureOutput> window = host::Window::open()) {
             return window;
         }

@@ -18,7 +18,7 @@ namespace {
 
 // The window when `kind` allows one and Windows can make it; Windows has no terminal picture.
 std::unique_ptr<host::Window> open_window(host::DisplayKind kind) {
-    if (kind == host::DisplayKind::automatic || kind == host::DisplayKind::window) {
+    if (host::may_use_window(kind)) {
         return host::Window::open();
     }
     return nullptr;

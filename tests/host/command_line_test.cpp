@@ -18,6 +18,24 @@ std::variant<Choices, Message> read(std::vector<const char*> arguments,
     return host::read_command_line(arguments, variable);
 }
 
+TEST(DisplayKinds, ListEveryKindInItsOrderUnderANameThatReadsBackToIt) {
+    for (std::size_t index = 0; index < host::display_kinds.size(); ++index) {
+        const host::DisplayKindRow& row = host::display_kinds[index];
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(static_cast<std::size_t>(row.kind), index);
+        EXPECT_EQ(host::display_kind_named(row.name), row.kind);
+    }
+    EXPECT_EQ(host::display_kinds.back().kind, DisplayKind::none);
+}
+
+TEST(DisplayKinds, LetAWindowShowThePictureOnlyForAutoAndWindow) {
+    for (const host::DisplayKindRow& row : host::display_kinds) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(host::may_use_window(row.kind),
+                  row.kind == DisplayKind::automatic || row.kind == DisplayKind::window);
+    }
+}
+
 TEST(CommandLine, TakesTheDisplayKindFromTheOptionOverTheVariable) {
     struct Case {
         const char* name;

@@ -78,6 +78,28 @@ TEST(TerminalEncoding, FallsFromHalfBlocksToSextantsToBrailleAsTheTerminalShrink
     }
 }
 
+TEST(TerminalEncoding, ShowsEveryKindButNoneInAWindowOrOnTheTerminal) {
+    for (const host::DisplayKindRow& row : host::display_kinds) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(host::may_use_window(row.kind) || !host::encodings_for(row.kind).empty(),
+                  row.kind != DisplayKind::none);
+    }
+}
+
+TEST(TerminalEncoding, GivesEachTerminalKindItsOwnEncodingAndAutoThemAll) {
+    const std::span<const Encoding> every = host::encodings_for(DisplayKind::automatic);
+    ASSERT_EQ(every.size(), host::terminal_kinds.size());
+    for (std::size_t index = 0; index < every.size(); ++index) {
+        const host::TerminalKind& row = host::terminal_kinds[index];
+        SCOPED_TRACE(static_cast<int>(row.kind));
+        EXPECT_EQ(every[index], row.encoding);
+        const std::span<const Encoding> own = host::encodings_for(row.kind);
+        ASSERT_EQ(own.size(), 1U);
+        EXPECT_EQ(own.front(), row.encoding);
+        EXPECT_EQ(host::cell_kind_of(row.encoding), row.cell);
+    }
+}
+
 TEST(TerminalEncoding, TakesOnlyTheKindTheUserChose) {
     const Capabilities everything{.kitty_graphics = true, .sixel = true, .answered = true};
     const TerminalSize big{330, 110, 2640, 2200};

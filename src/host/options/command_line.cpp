@@ -30,20 +30,6 @@ constexpr std::string_view usage =
 constexpr std::string_view version = "pentrail " PENTRAIL_VERSION "\n";
 constexpr int usage_error = 2;
 
-template <typename Value>
-using Names = std::span<const std::pair<std::string_view, Value>>;
-
-constexpr std::array<std::pair<std::string_view, DisplayKind>, 8> kind_names = {{
-    {"auto", DisplayKind::automatic},
-    {"window", DisplayKind::window},
-    {"kitty", DisplayKind::kitty},
-    {"sixel", DisplayKind::sixel},
-    {"half-blocks", DisplayKind::half_blocks},
-    {"sextants", DisplayKind::sextants},
-    {"braille", DisplayKind::braille},
-    {"none", DisplayKind::none},
-}};
-
 constexpr std::array<std::pair<std::string_view, KeySource>, 2> source_names = {{
     {"auto", KeySource::automatic},
     {"keyboard", KeySource::keyboard},
@@ -59,11 +45,10 @@ struct ValuedOption {
 constexpr ValuedOption display_option{"--display", "KIND", "display kind"};
 constexpr ValuedOption keys_option{"--keys", "SOURCE", "key source"};
 
-template <typename Value>
-std::optional<Value> named(Names<Value> names, std::string_view name) {
+std::optional<KeySource> key_source_named(std::string_view name) {
     const auto found =
-        std::ranges::find(names, name, &std::pair<std::string_view, Value>::first);
-    if (found == names.end()) {
+        std::ranges::find(source_names, name, &std::pair<std::string_view, KeySource>::first);
+    if (found == source_names.end()) {
         return std::nullopt;
     }
     return found->second;
@@ -110,10 +95,10 @@ class Reader {
             return Message{std::string(version), 0};
         }
         if (const auto value = value_of(display_option, argument)) {
-            return read_value<DisplayKind>(display_option, *value, kind_names, kind_);
+            return read_value<DisplayKind>(display_option, *value, display_kind_named, kind_);
         }
         if (const auto value = value_of(keys_option, argument)) {
-            return read_value<KeySource>(keys_option, *value, source_names, keys_);
+            return read_value<KeySource>(keys_option, *value, key_source_named, keys_);
         }
         if (argument.starts_with('-')) {
             return mistake("unknown option '" + std::string(argument) + "'");
@@ -127,7 +112,8 @@ class Reader {
         if (argument == option.name) {
             return next_ < arguments_.size() ? arguments_[next_++] : "";
         }
-        if (argument.starts_with(option.name) && argument.substr(option.name.size()).starts_with('=')) {
+        if (argument.starts_with(option.name) &&
+            argument.substr(option.name.size()).starts_with('=')) {
             return argument.substr(option.name.size() + 1);
         }
         return std::nullopt;
@@ -135,11 +121,12 @@ class Reader {
 
     template <typename Value>
     static std::optional<Message> read_value(const ValuedOption& option, std::string_view value,
-                                             Names<Value> names, std::optional<Value>& read) {
+                                             std::optional<Value> (*named)(std::string_view),
+                                             std::optional<Value>& read) {
         if (value.empty()) {
             return mistake(std::string(option.name) + " needs a " + std::string(option.value_name));
         }
-        read = named(names, value);
+        read = named(value);
         if (!read) {
             return unknown_value(value, option.what, option.name);
         }
@@ -167,7 +154,7 @@ std::variant<Choices, Message> read_command_line(std::span<const char* const> ar
     if (variable.empty()) {
         return Choices{DisplayKind::automatic, reader.keys()};
     }
-    if (const std::optional<DisplayKind> kind = named<DisplayKind>(kind_names, variable)) {
+    if (const std::optional<DisplayKind> kind = display_kind_named(variable)) {
         return Choices{*kind, reader.keys()};
     }
     return unknown_value(variable, display_option.what, "PENTRAIL_DISPLAY");

@@ -103,18 +103,8 @@ void append_changes(const FrameFormat& format, const Frame* shown, Frame& next, 
 }  // namespace
 
 std::optional<CellKind> cell_kind_of(Encoding encoding) {
-    switch (encoding) {
-        case Encoding::half_blocks:
-            return CellKind::half_blocks;
-        case Encoding::sextants:
-            return CellKind::sextants;
-        case Encoding::braille:
-            return CellKind::braille;
-        case Encoding::sixel:
-        case Encoding::kitty_graphics:
-            break;
-    }
-    return std::nullopt;
+    const auto found = std::ranges::find(terminal_kinds, encoding, &TerminalKind::encoding);
+    return found != terminal_kinds.end() ? found->cell : std::nullopt;
 }
 
 void append_frame(const FrameFormat& format, const Frame* shown, Frame& next, std::string& out) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "host/options/display_kind.hpp"
 #include "host/terminal_picture/layout.hpp"
 #include "host/terminal_picture/picture.hpp"
 #include "host/terminal_picture/text_cells.hpp"
@@ -13,6 +15,23 @@ namespace host {
 
 // The ways a terminal can show the picture: as an image, or with text cells.
 enum class Encoding : std::uint8_t { sixel, kitty_graphics, half_blocks, sextants, braille };
+
+// How a terminal shows each display kind that is one terminal's way: its encoding, and the kind
+// of text cell for text cells (none for an image).
+struct TerminalKind {
+    DisplayKind kind;
+    Encoding encoding;
+    std::optional<CellKind> cell;
+};
+
+// Every terminal's kind, in the order they are tried when the user chose none.
+inline constexpr std::array<TerminalKind, 5> terminal_kinds = {{
+    {DisplayKind::kitty, Encoding::kitty_graphics, std::nullopt},
+    {DisplayKind::sixel, Encoding::sixel, std::nullopt},
+    {DisplayKind::half_blocks, Encoding::half_blocks, CellKind::half_blocks},
+    {DisplayKind::sextants, Encoding::sextants, CellKind::sextants},
+    {DisplayKind::braille, Encoding::braille, CellKind::braille},
+}};
 
 // The kind of text cell of `encoding`; none for an image.
 std::optional<CellKind> cell_kind_of(Encoding encoding);

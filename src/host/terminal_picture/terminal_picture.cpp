@@ -90,12 +90,11 @@ Capabilities ask_capabilities(Terminal& terminal) {
 }
 
 // Every encoding, in the order they are tried when the user chose none.
-constexpr std::array every_encoding = {Encoding::kitty_graphics, Encoding::sixel,
-                                       Encoding::half_blocks, Encoding::sextants,
-                                       Encoding::braille};
-
-template <Encoding encoding>
-constexpr std::array<Encoding, 1> only = {encoding};
+constexpr std::array<Encoding, terminal_kinds.size()> every_encoding = [] {
+    std::array<Encoding, terminal_kinds.size()> encodings{};
+    std::ranges::transform(terminal_kinds, encodings.begin(), &TerminalKind::encoding);
+    return encodings;
+}();
 
 bool has_pixel_size(const TerminalSize& size) {
     return size.width_pixels > 0 && size.height_pixels > 0 && size.rows > 0;
@@ -133,24 +132,14 @@ ColourDepth colour_depth_of(const Terminal& terminal, const Capabilities& capabi
 }  // namespace
 
 std::span<const Encoding> encodings_for(DisplayKind kind) {
-    switch (kind) {
-        case DisplayKind::automatic:
-            return every_encoding;
-        case DisplayKind::kitty:
-            return only<Encoding::kitty_graphics>;
-        case DisplayKind::sixel:
-            return only<Encoding::sixel>;
-        case DisplayKind::half_blocks:
-            return only<Encoding::half_blocks>;
-        case DisplayKind::sextants:
-            return only<Encoding::sextants>;
-        case DisplayKind::braille:
-            return only<Encoding::braille>;
-        case DisplayKind::window:
-        case DisplayKind::none:
-            break;
+    if (kind == DisplayKind::automatic) {
+        return every_encoding;
     }
-    return {};
+    const auto found = std::ranges::find(terminal_kinds, kind, &TerminalKind::kind);
+    if (found == terminal_kinds.end()) {
+        return {};
+    }
+    return {&found->encoding, 1};
 }
 
 std::optional<Encoding> encoding_for(std::span<const Encoding> candidates,
