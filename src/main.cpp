@@ -1,6 +1,5 @@
 // pentrail: draws with a one-pixel pen on a 320x200 four-colour screen, from the keyboard or
 // from redirected standard input.
-#include <cstdio>
 #include <cstdlib>
 #include <span>
 #include <variant>
@@ -31,12 +30,6 @@ std::unique_ptr<host::PictureOutput> open_display(host::DisplayKind kind,
     return host::TerminalPicture::open(terminal, kind);
 }
 
-int print(const host::Message& message) {
-    std::FILE* stream = message.exit_status == 0 ? stdout : stderr;
-    std::fputs(message.text.c_str(), stream);
-    return message.exit_status;
-}
-
 [[noreturn]] void run(const host::Choices& choices) {
     host::EndSignals signals;
     host::Terminal terminal;
@@ -58,7 +51,7 @@ int main(int argc, char** argv) {
         std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)),
         std::getenv("PENTRAIL_DISPLAY"));
     if (const auto* message = std::get_if<host::Message>(&command)) {
-        return print(*message);
+        return host::print(*message);
     }
     run(std::get<host::Choices>(command));
 }

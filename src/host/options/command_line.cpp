@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -158,6 +159,12 @@ std::variant<Choices, Message> read_command_line(std::span<const char* const> ar
         return Choices{*kind, reader.keys()};
     }
     return unknown_value(variable, display_option.what, "PENTRAIL_DISPLAY");
+}
+
+int print(const Message& message) {
+    std::FILE* stream = message.exit_status == 0 ? stdout : stderr;
+    std::fputs(message.text.c_str(), stream);
+    return message.exit_status;
 }
 
 }  // namespace host

@@ -16,6 +16,10 @@ struct Message {
     int exit_status;
 };
 
+// Prints `message` where it belongs: help and the version on standard output, a mistake on
+// standard error. Returns its exit status.
+int print(const Message& message);
+
 // What a run is asked to use.
 struct Choices {
     DisplayKind display = DisplayKind::automatic;
