@@ -6,16 +6,11 @@
 #include <utility>
 
 #include "host/keys/typed_keystroke.hpp"
+#include "support/pc_keys.hpp"
 
 namespace {
 
-namespace bios = host::bios;
-using Result = std::optional<pc::Keystroke>;
-
-constexpr Result k(std::uint16_t word) {
-    return pc::Keystroke{word};
-}
-constexpr Result nothing = std::nullopt;
+using namespace pc_keys;
 
 constexpr host::PageModifiers none{};
 constexpr host::PageModifiers shift{host::PageModifiers::shift};
@@ -26,13 +21,6 @@ constexpr host::PageModifiers num_lock{host::PageModifiers::num_lock};
 
 constexpr host::PageModifiers operator|(host::PageModifiers a, host::PageModifiers b) {
     return {static_cast<std::uint8_t>(a.bits | b.bits)};
-}
-
-consteval host::PcKey typing(char character) {
-    return {.typing = &bios::typing_key(character)};
-}
-constexpr host::PcKey fixed(const bios::KeyForms& forms) {
-    return {.fixed = &forms};
 }
 
 // What the page gives for a press whose `key` is `character`, and what PcKeyboard gives for

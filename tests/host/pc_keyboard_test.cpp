@@ -4,22 +4,12 @@
 
 #include <string_view>
 
+#include "support/pc_keys.hpp"
+
 namespace {
 
-namespace bios = host::bios;
-using Result = std::optional<pc::Keystroke>;
+using namespace pc_keys;
 
-constexpr Result k(std::uint16_t word) {
-    return pc::Keystroke{word};
-}
-constexpr Result nothing = std::nullopt;
-
-consteval host::PcKey typing(char character) {
-    return {.typing = &bios::typing_key(character)};
-}
-constexpr host::PcKey fixed(const bios::KeyForms& forms) {
-    return {.fixed = &forms};
-}
 constexpr host::PcKey key_102nd{.typing = &bios::key_102nd};
 constexpr host::PcKey alt_key{.is_alt = true};
 constexpr host::PcKey unknown_key{};

@@ -4,22 +4,11 @@
 
 #include <string_view>
 
+#include "support/pc_keys.hpp"
+
 namespace {
 
-namespace bios = host::bios;
-using Result = std::optional<pc::Keystroke>;
-
-constexpr Result k(std::uint16_t word) {
-    return pc::Keystroke{word};
-}
-constexpr Result nothing = std::nullopt;
-
-consteval host::PcKey typing(char character) {
-    return {.typing = &bios::typing_key(character)};
-}
-constexpr host::PcKey fixed(const bios::KeyForms& forms) {
-    return {.fixed = &forms};
-}
+using namespace pc_keys;
 
 // What a press gives: the key-down's keystroke and that of the text input after it.
 struct Given {
