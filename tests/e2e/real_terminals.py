@@ -58,6 +58,19 @@ def shows_blank_picture(shot):
     return black >= SURFACE_WIDTH * SURFACE_HEIGHT
 
 
+def shows_background(shot, rgb, tolerance):
+    """Whether the window shows at least as many pixels of the colour `rgb` as the picture has,
+    counted on every seventh pixel, as the screenshots are large."""
+    pixels = shot.pixels()
+    step = 7
+    found = sum(
+        1
+        for at in range(0, len(pixels) - 2, 3 * step)
+        if is_within(int.from_bytes(pixels[at : at + 3], "big"), rgb, tolerance)
+    )
+    return found * step >= SURFACE_WIDTH * SURFACE_HEIGHT
+
+
 def picture_place(shot, pointer_area):
     """Where the picture is, from the white rectangle of its dot `FIRST_DOT`: (left, top, width,
     height) of its pixels in the window. None until there is exactly one white rectangle outside
@@ -161,7 +174,16 @@ class RealTerminalTest:
                 lambda: shows_blank_picture(self.display.screenshot(run.window)),
                 "the blank black picture at the start",
             )
-            self.type(run, FIRST_KEYS)
+            # The terminal's window takes the keyboard focus some time after it shows: the first
+            # key, a colour key, is typed until its colour shows, as often as that takes.
+            colour_key, movement_keys = FIRST_KEYS[0], FIRST_KEYS[1:]
+            background = PALETTE[draw(colour_key)[1]]
+            harness.wait_until(
+                lambda: self.type(run, colour_key)
+                or shows_background(self.display.screenshot(run.window), background, tolerance),
+                "the terminal to take the colour key",
+            )
+            self.type(run, movement_keys)
             place = harness.wait_until(
                 lambda: picture_place(self.display.screenshot(run.window), self.pointer_area),
                 "the first dot",
