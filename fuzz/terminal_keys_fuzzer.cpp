@@ -1,16 +1,12 @@
 // The terminal key decoder on arbitrary bytes, with time-outs where the input says: no crash, no
 // more keystrokes than bytes fed at any point, and a time-out leaves nothing pending.
-#include <fuzzer/FuzzedDataProvider.h>
-
-#include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "fuzz_check.hpp"
 #include "host/posix/terminal_keys.hpp"
+#include "paused_bytes.hpp"
 
 namespace {
 
@@ -47,21 +43,7 @@ class CountedDecoder {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FuzzedDataProvider input(data, size);
-    // The last bytes name the places, counted in bytes fed, where no byte follows in time.
-    std::array<std::size_t, 3> pauses{};
-    for (std::size_t& pause : pauses) {
-        pause = input.ConsumeIntegralInRange<std::size_t>(0, size);
-    }
-    const std::vector<std::uint8_t> bytes = input.ConsumeRemainingBytes<std::uint8_t>();
-
     CountedDecoder decoder;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (std::ranges::find(pauses, i) != pauses.end()) {
-            decoder.time_out_if_waiting();
-        }
-        decoder.feed(bytes[i]);
-    }
-    decoder.time_out_if_waiting();
+    fuzz::feed_with_pauses(decoder, data, size);
     return 0;
 }

@@ -1,17 +1,13 @@
 // The terminal tokenizer on arbitrary bytes, with time-outs where the input says: no crash, no
 // more tokens than bytes fed, a character token of the byte fed, a sequence of its own final
 // byte, a string within its capacity, and a time-out leaves nothing pending.
-#include <fuzzer/FuzzedDataProvider.h>
-
-#include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "fuzz_check.hpp"
 #include "host/terminal_input/terminal_tokenizer.hpp"
+#include "paused_bytes.hpp"
 
 namespace {
 
@@ -68,21 +64,7 @@ class CheckedTokenizer {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FuzzedDataProvider input(data, size);
-    // The last bytes name the places, counted in bytes fed, where no byte follows in time.
-    std::array<std::size_t, 3> pauses{};
-    for (std::size_t& pause : pauses) {
-        pause = input.ConsumeIntegralInRange<std::size_t>(0, size);
-    }
-    const std::vector<std::uint8_t> bytes = input.ConsumeRemainingBytes<std::uint8_t>();
-
     CheckedTokenizer tokenizer;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (std::ranges::find(pauses, i) != pauses.end()) {
-            tokenizer.time_out_if_waiting();
-        }
-        tokenizer.feed(bytes[i]);
-    }
-    tokenizer.time_out_if_waiting();
+    fuzz::feed_with_pauses(tokenizer, data, size);
     return 0;
 }
