@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "app/program.hpp"
-#include "host/posix/console.hpp"
-#include "host/posix/event_loop.hpp"
-#include "host/posix/signals.hpp"
+#include "host/linux/console.hpp"
+#include "host/linux/event_loop.hpp"
+#include "host/linux/signals.hpp"
 #include "host/posix/terminal.hpp"
 #include "host/posix/terminal_screen.hpp"
-#include "host/window/window.hpp"
+#include "host/sdl_window/window.hpp"
 #include "pc/machine.hpp"
 
 namespace {
@@ -56,7 +56,7 @@ double milliseconds(Clock::duration duration) {
 int main() {
     host::EndSignals signals;
     host::Terminal terminal;
-    const std::unique_ptr<host::Window> window = host::Window::open();
+    const std::unique_ptr<host::sdl_window::Window> window = host::sdl_window::Window::open();
     if (!window) {
         std::printf("window latency: no window system reachable, not measured\n");
         return 0;

@@ -15,3 +15,5 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # The release builds leave out the symbols, most of them the static C++ library's.
 set(CMAKE_EXE_LINKER_FLAGS_MINSIZEREL_INIT "-s")
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
+# MinGW-w64's zlib as a static library, not its DLL's import library.
+set(ZLIB_USE_STATIC_LIBS ON)

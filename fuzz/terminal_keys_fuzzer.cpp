@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "fuzz_check.hpp"
-#include "host/posix/terminal_keys.hpp"
+#include "host/terminal_input/terminal_keys.hpp"
 #include "paused_bytes.hpp"
 
 namespace {

@@ -6,24 +6,24 @@
 
 #include "app/program.hpp"
 #include "host/options/command_line.hpp"
-#include "host/posix/console.hpp"
-#include "host/posix/event_loop.hpp"
-#include "host/posix/signals.hpp"
+#include "host/linux/console.hpp"
+#include "host/linux/event_loop.hpp"
+#include "host/linux/signals.hpp"
 #include "host/posix/standard_descriptors.hpp"
 #include "host/posix/terminal.hpp"
 #include "host/posix/terminal_screen.hpp"
 #include "host/terminal_picture/terminal_picture.hpp"
-#include "host/window/window.hpp"
+#include "host/sdl_window/window.hpp"
 #include "pc/machine.hpp"
 
 namespace {
 
 // A window when a window system is reachable and `kind` allows one, else the terminal itself
 // when it can show the picture as `kind` allows; none when neither can.
-std::unique_ptr<host::PictureOutput> open_display(host::DisplayKind kind,
+std::unique_ptr<host::PolledOutput> open_display(host::DisplayKind kind,
                                                   host::Terminal& terminal) {
     if (host::may_use_window(kind)) {
-        if (std::unique_ptr<host::PictureOutput> window = host::Window::open()) {
+        if (std::unique_ptr<host::PolledOutput> window = host::sdl_window::Window::open()) {
             return window;
         }
     }
@@ -34,7 +34,7 @@ std::unique_ptr<host::PictureOutput> open_display(host::DisplayKind kind,
     host::EndSignals signals;
     host::Terminal terminal;
     host::TerminalScreen text_screen(terminal);
-    const std::unique_ptr<host::PictureOutput> display = open_display(choices.display, terminal);
+    const std::unique_ptr<host::PolledOutput> display = open_display(choices.display, terminal);
     pc::VideoAdapter video(pc::video_setup_of(display != nullptr), text_screen);
     host::EventLoop input(terminal, signals, display.get(), video);
     pc::KeyboardService keyboard(input);

@@ -7,33 +7,33 @@
 
 #include "app/program.hpp"
 #include "host/options/command_line.hpp"
-#include "host/windows/console.hpp"
-#include "host/windows/end_events.hpp"
-#include "host/windows/event_loop.hpp"
-#include "host/windows/window.hpp"
+#include "host/win32/console.hpp"
+#include "host/win32/end_events.hpp"
+#include "host/win32/event_loop.hpp"
+#include "host/win32/window.hpp"
 #include "pc/machine.hpp"
 
 namespace {
 
 // The window when `kind` allows one and Windows can make it; Windows has no terminal picture.
-std::unique_ptr<host::Window> open_window(host::DisplayKind kind) {
+std::unique_ptr<host::win32::Window> open_window(host::DisplayKind kind) {
     if (host::may_use_window(kind)) {
-        return host::Window::open();
+        return host::win32::Window::open();
     }
     return nullptr;
 }
 
 [[noreturn]] void run(const host::Choices& choices) {
-    host::EndEvents end_events;
-    host::ConsoleDevices console_devices;
-    const std::unique_ptr<host::Window> window = open_window(choices.display);
+    host::win32::EndEvents end_events;
+    host::win32::ConsoleDevices console_devices;
+    const std::unique_ptr<host::win32::Window> window = open_window(choices.display);
     if (window) {
         console_devices.hide_if_its_own();
     }
     pc::VideoAdapter video(pc::video_setup_of(window != nullptr), console_devices);
-    host::EventLoop input(end_events, console_devices.keyboard(), window.get(), video);
+    host::win32::EventLoop input(end_events, console_devices.keyboard(), window.get(), video);
     pc::KeyboardService keyboard(input);
-    host::Console console(console_devices, end_events, choices.keys, keyboard, input);
+    host::win32::Console console(console_devices, end_events, choices.keys, keyboard, input);
     pc::Machine machine{video, keyboard, console};
     app::Program(machine).run();
 }

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/save/png_image.hpp"
+#include "host/image/png_image.hpp"
 #include "icon/key_file_machine.hpp"
 #include "icon/square_icon.hpp"
 

@@ -1,11 +1,11 @@
-#include "host/web/on_screen_keys.hpp"
+#include "host/page_keys/on_screen_keys.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 
 #include "host/keys/typed_keystroke.hpp"
-#include "host/web/page_keyboard.hpp"
+#include "host/page_keys/page_keyboard.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/web/page_keyboard.hpp"
+#include "host/page_keys/page_keyboard.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/posix/terminal_keys.hpp"
+#include "host/terminal_input/terminal_keys.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <numeric>
 #include <utility>
 
-#include "host/terminal_picture/decimal.hpp"
+#include "decimal.hpp"
 #include "host/terminal_picture/kitty_graphics.hpp"
 #include "host/terminal_picture/sixel.hpp"
 

@@ -1,23 +1,18 @@
 #include "host/terminal_picture/kitty_graphics.hpp"
 
-#include <stdio.h>
-
 #define ZLIB_CONST
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <new>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "host/image/png_image.hpp"
 #include "host/picture/colours.hpp"
-#include "host/save/png_image.hpp"
-#include "host/terminal_picture/decimal.hpp"
+#include "decimal.hpp"
 
 namespace host {
 namespace {
@@ -36,30 +31,17 @@ constexpr std::string_view base64_digits =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // The picture scaled and framed by `layout` as an indexed PNG of the colour numbers.
-std::vector<std::uint8_t> png_of(const Picture& picture, const Layout& layout) {
+std::vector<std::uint8_t> framed_png(const Picture& picture, const Layout& layout) {
     const auto width = static_cast<std::size_t>(layout.width());
     std::vector<std::uint8_t> dots(width * static_cast<std::size_t>(layout.height()));
     for (int y = 0; y < layout.height(); ++y) {
         scale_row(picture, layout, y,
                   std::span(dots).subspan(static_cast<std::size_t>(y) * width, width));
     }
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* stream = ::open_memstream(&buffer, &size);
-    if (!stream) {
-        throw std::bad_alloc();
-    }
-    const bool is_written = write_png(stream, {.width = layout.width(),
-                                               .height = layout.height(),
-                                               .pixels = dots,
-                                               .palette = adapter_colours});
-    const bool is_closed = std::fclose(stream) == 0;
-    const std::unique_ptr<char, decltype(&std::free)> owned(buffer, &std::free);
-    // In memory, only a lack of it keeps the image from being written.
-    if (!is_written || !is_closed) {
-        throw std::bad_alloc();
-    }
-    return {buffer, buffer + size};
+    return png_of({.width = layout.width(),
+                   .height = layout.height(),
+                   .pixels = dots,
+                   .palette = adapter_colours});
 }
 
 // A zlib stream compressing into a buffer that grows as needed.
@@ -176,7 +158,7 @@ void append_kitty_image(const Picture& picture, const Layout& layout, std::strin
     std::string keys = "a=T,f=100,";
     append_key("i=", image_id, keys);
     keys += "p=1,C=1,";
-    append_chunks(keys, png_of(picture, layout), out);
+    append_chunks(keys, framed_png(picture, layout), out);
 }
 
 // Edits (a=f) the image's first frame (r=1), the one shown, at the area's left and top (x, y).

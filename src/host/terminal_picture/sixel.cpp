@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/picture/colours.hpp"
-#include "host/terminal_picture/decimal.hpp"
+#include "decimal.hpp"
 
 namespace host {
 namespace {

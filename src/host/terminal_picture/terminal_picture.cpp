@@ -13,7 +13,7 @@
 #include "host/posix/signal_pipe.hpp"
 #include "host/terminal_picture/kitty_graphics.hpp"
 #include "host/terminal_picture/sixel.hpp"
-#include "host/terminal_picture/terminfo.hpp"
+#include "terminfo.hpp"
 
 namespace host {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/terminal_picture/terminfo.hpp"
+#include "terminfo.hpp"
 
 // curses.h and term.h define macros with the names of functions and capabilities, so nothing is
 // included after them.

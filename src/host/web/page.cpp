@@ -10,7 +10,7 @@
 
 #include "host/keys/typed_keystroke.hpp"
 #include "host/picture/picture_name.hpp"
-#include "host/web/browser.hpp"
+#include "browser.hpp"
 
 namespace host {
 namespace {

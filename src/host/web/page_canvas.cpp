@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/web/browser.hpp"
+#include "browser.hpp"
 
 namespace host {
 

@@ -1,0 +1,111 @@
+// The PNG writer: an indexed image, its rows deflated with zlib.
+#define ZLIB_CONST
+#include <zlib.h>
+
+#include <cstddef>
+#include <new>
+#include <vector>
+
+#include "host/image/png_image.hpp"
+
+namespace host {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The colour type of an image of palette entries.
+constexpr std::uint8_t indexed_colour = 3;
+
+void append_big_endian(Bytes& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+}
+
+// A chunk: its length, its type and data, and the CRC of both.
+void append_chunk(Bytes& out, const char (&type)[5], const Bytes& data) {
+    append_big_endian(out, static_cast<std::uint32_t>(data.size()));
+    Bytes checked(type, type + 4);
+    checked.insert(checked.end(), data.begin(), data.end());
+    out.insert(out.end(), checked.begin(), checked.end());
+    append_big_endian(out, static_cast<std::uint32_t>(
+                               crc32(0, checked.data(), static_cast<uInt>(checked.size()))));
+}
+
+Bytes header_of(const IndexedImage& image) {
+    Bytes header;
+    append_big_endian(header, static_cast<std::uint32_t>(image.width));
+    append_big_endian(header, static_cast<std::uint32_t>(image.height));
+    header.push_back(static_cast<std::uint8_t>(bit_depth_for(image.palette.size())));
+    header.insert(header.end(), {indexed_colour, 0, 0, 0});
+    return header;
+}
+
+Bytes palette_of(const IndexedImage& image) {
+    Bytes palette;
+    for (const Rgb rgb : image.palette) {
+        palette.insert(palette.end(), {rgb.red, rgb.green, rgb.blue});
+    }
+    return palette;
+}
+
+// The pixels' shape, in no unit.
+Bytes physical_size_of(const IndexedImage& image) {
+    Bytes size;
+    append_big_endian(size, image.across);
+    append_big_endian(size, image.down);
+    size.push_back(0);
+    return size;
+}
+
+// The rows, each after its filter byte (none), packed to the bit depth with the leftmost pixel in
+// the highest bits.
+Bytes scanlines_of(const IndexedImage& image) {
+    const int depth = bit_depth_for(image.palette.size());
+    const int pixels_a_byte = 8 / depth;
+    Bytes lines;
+    for (int row = 0; row < image.height; ++row) {
+        lines.push_back(0);
+        const std::uint8_t* pixel =
+            image.pixels.data() + static_cast<std::ptrdiff_t>(row) * image.width;
+        for (int x = 0; x < image.width; x += pixels_a_byte) {
+            std::uint8_t byte = 0;
+            for (int i = 0; i < pixels_a_byte; ++i) {
+                const std::uint8_t value = x + i < image.width ? pixel[x + i] : 0;
+                byte = static_cast<std::uint8_t>(byte | value << (8 - depth * (i + 1)));
+            }
+            lines.push_back(byte);
+        }
+    }
+    return lines;
+}
+
+Bytes compressed(const Bytes& data) {
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    Bytes stream(size);
+    if (compress2(stream.data(), &size, data.data(), static_cast<uLong>(data.size()),
+                  Z_DEFAULT_COMPRESSION) != Z_OK) {
+        throw std::bad_alloc();
+    }
+    stream.resize(size);
+    return stream;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> png_of(const IndexedImage& image) {
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    append_chunk(png, "IHDR", header_of(image));
+    append_chunk(png, "PLTE", palette_of(image));
+    append_chunk(png, "pHYs", physical_size_of(image));
+    append_chunk(png, "IDAT", compressed(scanlines_of(image)));
+    append_chunk(png, "IEND", {});
+    return png;
+}
+
+bool write_png(std::FILE* file, const IndexedImage& image) {
+    const Bytes png = png_of(image);
+    return std::fwrite(png.data(), 1, png.size(), file) == png.size();
+}
+
+}  // namespace host

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "host/picture/picture_output.hpp"
+
+namespace host {
+
+// A picture output that an event loop waits on with poll(): the file descriptors of its events
+// and of its output that waits for its device.
+class PolledOutput : public PictureOutput {
+  public:
+    // Becomes readable when the display has events; -1 when it has none to wait on.
+    virtual int event_fd() const = 0;
+    // Becomes writable when output of the display that waits for its device can go on; -1 when
+    // none waits.
+    virtual int output_fd() const { return -1; }
+    // Whether the display must be looked at every few milliseconds instead, for want of a
+    // descriptor to wait on.
+    virtual bool needs_polling() const = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,319 @@
+#include "host/sdl_window/window.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/keys/utf8_decoder.hpp"
+#include "host/picture/picture_name.hpp"
+#include "host/save/saved_picture.hpp"
+#include "wayland_probe.hpp"
+#include "window_system.hpp"
+
+namespace host::sdl_window {
+namespace {
+
+// The first window is the framed picture scaled by a whole number of at least 3.
+constexpr int smallest_scale = 3;
+constexpr double comfortable_share_of_screen = 0.85;
+constexpr int default_refresh_rate = 60;
+
+void discard_log_message(void*, int, SDL_LogPriority, const char*) {}
+
+// SDL's keyboard events, and the most keystrokes that one of them makes: a text of up to
+// SDL_TEXTINPUTEVENT_TEXT_SIZE - 1 bytes, each byte at most one character.
+struct EventTypes {
+    Uint32 first;
+    Uint32 last;
+};
+constexpr EventTypes key_events{SDL_KEYDOWN, SDL_MOUSEMOTION - 1};
+constexpr std::size_t most_keystrokes_of_an_event = SDL_TEXTINPUTEVENT_TEXT_SIZE - 1;
+static_assert(KeystrokeQueue::capacity >= most_keystrokes_of_an_event);
+// How many held-back key events go on to SDL's queue at a time: few, as SDL's work for each
+// grows with the number waiting with it.
+constexpr std::size_t key_events_let_through_at_once = KeystrokeQueue::capacity;
+
+// Takes the oldest event waiting in SDL's queue whose type is within `types`.
+bool take_event_within(EventTypes types, SDL_Event& event) {
+    return SDL_PeepEvents(&event, 1, SDL_GETEVENT, types.first, types.last) == 1;
+}
+
+// Takes the oldest event waiting in SDL's queue whose type is outside `types`.
+bool take_event_outside(EventTypes types, SDL_Event& event) {
+    return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, types.first - 1) == 1 ||
+           SDL_PeepEvents(&event, 1, SDL_GETEVENT, types.last + 1, SDL_LASTEVENT) == 1;
+}
+
+bool is_set(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+bool is_on_a_virtual_console() {
+    const char* name = ::ttyname(0);
+    return name && std::string_view(name).starts_with("/dev/tty") && std::strlen(name) > 8 &&
+           name[8] >= '0' && name[8] <= '9';
+}
+
+// The video drivers whose window system is there: asking the others only makes them complain.
+std::vector<const char*> reachable_drivers() {
+    std::vector<const char*> drivers;
+    if (is_set("DISPLAY")) {
+        drivers.push_back("x11");
+    }
+    if (is_set("WAYLAND_DISPLAY") && is_set("XDG_RUNTIME_DIR") && is_wayland_usable()) {
+        drivers.push_back("wayland");
+    }
+    if (drivers.empty() && is_on_a_virtual_console()) {
+        drivers.push_back("kmsdrm");
+    }
+    return drivers;
+}
+
+// The whole-number scale of the first window: as large as fits the screen comfortably.
+int first_scale() {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        return smallest_scale;
+    }
+    const double width = usable.w * comfortable_share_of_screen;
+    const double height = usable.h * comfortable_share_of_screen;
+    int scale = smallest_scale;
+    while ((scale + 1) * framed_width <= width && (scale + 1) * framed_height <= height) {
+        ++scale;
+    }
+    return scale;
+}
+
+std::chrono::steady_clock::duration refresh_interval_of(SDL_Window* window) {
+    SDL_DisplayMode mode{};
+    const int rate = SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0
+                         ? mode.refresh_rate
+                         : default_refresh_rate;
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1.0 / rate));
+}
+
+// The code points of a UTF-8 text, which SDL delivers well formed.
+template <typename Visit>
+void for_each_code_point(const char* utf8, Visit visit) {
+    Utf8Decoder decoder;
+    for (const char* byte = utf8; *byte; ++byte) {
+        if (const std::optional<char32_t> code_point =
+                decoder.feed(static_cast<std::uint8_t>(*byte))) {
+            visit(*code_point);
+        }
+    }
+}
+
+// SDL and the window-system libraries below it print their complaints to standard error, and
+// the program's only text is its report: from the first probe on, their messages go nowhere.
+void silence_standard_error() {
+    const int null_device = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null_device >= 0) {
+        ::dup2(null_device, 2);
+        ::close(null_device);
+    }
+}
+
+// A window system's server frees a client's window when the client's connection closes, and
+// SDL_Quit would talk to a server that may no longer answer (stopped), waiting for ever: only
+// the console's screen, which the kernel's own driver holds, is put back by SDL at exit.
+void put_back_the_screen_at_exit(std::string_view driver) {
+    if (driver == "kmsdrm") {
+        std::atexit(SDL_Quit);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::open() {
+    const std::vector<const char*> drivers = reachable_drivers();
+    if (drivers.empty()) {
+        return nullptr;
+    }
+    silence_standard_error();
+    SDL_LogSetOutputFunction(discard_log_message, nullptr);
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The window's surface is the window system's own framebuffer, updated only where the
+    // picture changed; a renderer behind it would redraw and resend the whole window each time.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    for (const char* driver : drivers) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            continue;
+        }
+        const int scale = first_scale();
+        SDL_Window* window =
+            SDL_CreateWindow(WindowUpdates::title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             scale * framed_width, scale * framed_height,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        std::unique_ptr<Presenter> presenter = window ? Presenter::for_window(window) : nullptr;
+        if (presenter) {
+            put_back_the_screen_at_exit(driver);
+            hold_back_key_events(window);
+            end_quietly_when_the_window_system_goes_away();
+            return std::unique_ptr<Window>(new Window(window, std::move(presenter)));
+        }
+        if (window) {
+            SDL_DestroyWindow(window);
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    return nullptr;
+}
+
+Window::Window(SDL_Window* window, std::unique_ptr<Presenter> presenter)
+    : window_(window),
+      presenter_(std::move(presenter)),
+      event_fd_(window_system_fd(window)),
+      updates_(refresh_interval_of(window)),
+      repeats_when_looked_at_(std::string_view(SDL_GetCurrentVideoDriver()) == "wayland") {}
+
+Window::~Window() {
+    presenter_.reset();
+    SDL_DestroyWindow(window_);
+}
+
+void Window::take_events(KeystrokeQueue& keys) {
+    do {
+        if (!SDL_HasEvents(key_events.first, key_events.last)) {
+            let_held_keys_through(key_events_let_through_at_once);
+        }
+        SDL_PumpEvents();
+        SDL_Event event;
+        while (take_event_outside(key_events, event)) {
+            take_window_event(event);
+        }
+        // Keys beyond the room wait in SDL's queue, and beyond that held back or in the window
+        // system's.
+        while (keys.room() >= most_keystrokes_of_an_event && take_event_within(key_events, event)) {
+            take_key_event(event, keys);
+        }
+    } while (keys.room() >= most_keystrokes_of_an_event && has_held_keys());
+}
+
+void Window::take_window_event(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            is_closed_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            updates_.need_whole_present();
+            break;
+    }
+}
+
+void Window::take_key_event(const SDL_Event& event, KeystrokeQueue& keys) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+            take_key_down(event.key, keys);
+            break;
+        case SDL_KEYUP:
+            keys_held_.reset(event.key.keysym.scancode);
+            if (const auto keystroke = keyboard_.key_up(event.key.keysym.scancode)) {
+                keys.push(*keystroke);
+            }
+            break;
+        case SDL_TEXTINPUT:
+            take_text(event.text.text, keys);
+            break;
+    }
+}
+
+void Window::take_key_down(const SDL_KeyboardEvent& key, KeystrokeQueue& keys) {
+    keys_held_.set(key.keysym.scancode);
+    if (Keyboard::prints_the_screen(key.keysym.scancode, key.keysym.mod)) {
+        if (!key.repeat) {
+            updates_.request_save();
+        }
+        return;
+    }
+    const auto keystroke = keyboard_.key_down(key.keysym.scancode, key.keysym.mod);
+    if (keystroke == alt_enter) {
+        if (!key.repeat) {
+            toggle_full_screen();
+        }
+    } else if (keystroke) {
+        keys.push(*keystroke);
+    }
+}
+
+void Window::take_text(const char* utf8, KeystrokeQueue& keys) {
+    for_each_code_point(utf8, [&](char32_t code_point) {
+        if (const auto keystroke = keyboard_.text_input(code_point)) {
+            keys.push(*keystroke);
+        }
+    });
+}
+
+void Window::toggle_full_screen() {
+    const bool is_full_screen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window_, is_full_screen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    updates_.need_whole_present();
+}
+
+int Window::present_if_due(const pc::VideoAdapter& video) {
+    if (updates_.take_save_request()) {
+        save_picture(video);
+    }
+    return sooner(present_picture_if_due(video), restore_title_if_due());
+}
+
+int Window::present_picture_if_due(const pc::VideoAdapter& video) {
+    if (const int wait_ms = updates_.milliseconds_until_present(video); wait_ms != 0) {
+        return wait_ms;
+    }
+    present(video);
+    updates_.note_present(video);
+    return -1;
+}
+
+void Window::save_picture(const pc::VideoAdapter& video) {
+    const ShownPicture picture(video);
+    const std::filesystem::path folder = pictures_folder();
+    const SaveOutcome outcome =
+        save_png(indexed_image(picture), folder, picture_name(std::time(nullptr)));
+    SDL_SetWindowTitle(window_, updates_.title_telling(save_message(outcome, folder)).c_str());
+}
+
+int Window::restore_title_if_due() {
+    if (const int left_ms = updates_.milliseconds_until_plain_title(); left_ms != 0) {
+        return left_ms;
+    }
+    SDL_SetWindowTitle(window_, WindowUpdates::title);
+    updates_.note_plain_title();
+    return -1;
+}
+
+void Window::present(const pc::VideoAdapter& video) {
+    const std::optional<Size> size = presenter_->output_size();
+    if (!size) {
+        return;
+    }
+    const auto pixels =
+        static_cast<std::size_t>(size->width) * static_cast<std::size_t>(size->height);
+    if (canvas_.size() != pixels) {
+        canvas_.assign(pixels, 0);
+    }
+    const Rectangle painted =
+        painter_.paint(video.surface(), frame_colours(video, PixelFormat::xrgb),
+                       {canvas_.data(), size->width, size->height, size->width});
+    const Rectangle sent =
+        updates_.needs_whole_present() ? Rectangle{0, 0, size->width, size->height} : painted;
+    if (!sent.is_empty()) {
+        presenter_->show(canvas_.data(), *size, sent);
+    }
+}
+
+}  // namespace host::sdl_window

@@ -1,0 +1,115 @@
+// Kept apart because the X11 headers that SDL's window-manager info brings in define macros
+// (None, Bool, Status) that clash with ordinary code.
+#define SDL_VIDEO_DRIVER_X11
+#define SDL_VIDEO_DRIVER_WAYLAND
+#include "window_system.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <optional>
+
+#include <SDL_syswm.h>
+// Xlib's interface for extensions: the hook through which its events are read. It defines min
+// and max, which the code here does not use.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
+#include <wayland-client.h>
+
+namespace host::sdl_window {
+
+namespace {
+
+std::optional<SDL_SysWMinfo> window_manager_info(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info)) {
+        return std::nullopt;
+    }
+    return info;
+}
+
+}  // namespace
+
+int window_system_fd(SDL_Window* window) {
+    const std::optional<SDL_SysWMinfo> found = window_manager_info(window);
+    if (!found) {
+        return -1;
+    }
+    const SDL_SysWMinfo& info = *found;
+    switch (info.subsystem) {
+        case SDL_SYSWM_X11:
+            return ConnectionNumber(info.info.x11.display);
+        case SDL_SYSWM_WAYLAND:
+            return wl_display_get_fd(info.info.wl.display);
+        default:
+            return -1;
+    }
+}
+
+namespace {
+
+// Called by Xlib when the connection to the X server is lost; it must not return.
+int end_process(Display*) {
+    std::quick_exit(0);
+}
+
+}  // namespace
+
+void end_quietly_when_the_window_system_goes_away() {
+    XSetIOErrorHandler(end_process);
+}
+
+namespace {
+
+// The connection whose key events are held, Xlib's own conversion of its key events from the
+// protocol, and the key events read but not yet let through.
+::Display* held_display = nullptr;
+using WireToEvent = Bool (*)(::Display*, XEvent*, xEvent*);
+WireToEvent convert_key_press = nullptr;
+WireToEvent convert_key_release = nullptr;
+std::deque<XKeyEvent> held_keys;
+
+// Called by Xlib for each key event it reads; false keeps the event out of its queue.
+Bool hold_key_event(::Display* display, XEvent* event, xEvent* wire) {
+    const WireToEvent convert = (wire->u.u.type & 0x7F) == KeyPress ? convert_key_press
+                                                                     : convert_key_release;
+    if (convert(display, event, wire)) {
+        held_keys.push_back(event->xkey);
+    }
+    return False;
+}
+
+}  // namespace
+
+void hold_back_key_events(SDL_Window* window) {
+    const std::optional<SDL_SysWMinfo> info = window_manager_info(window);
+    if (!info || info->subsystem != SDL_SYSWM_X11) {
+        return;
+    }
+    held_display = info->info.x11.display;
+    convert_key_press = XESetWireToEvent(held_display, KeyPress, hold_key_event);
+    convert_key_release = XESetWireToEvent(held_display, KeyRelease, hold_key_event);
+}
+
+bool has_held_keys() {
+    return !held_keys.empty();
+}
+
+void let_held_keys_through(std::size_t count) {
+    if (!held_display) {
+        return;
+    }
+    // Each event put back goes before those already there: the newest first.
+    const auto through = held_keys.begin() + static_cast<std::ptrdiff_t>(
+                                                 std::min(count, held_keys.size()));
+    for (auto key = std::make_reverse_iterator(through); key != held_keys.rend(); ++key) {
+        XEvent event{};
+        event.xkey = *key;
+        XPutBackEvent(held_display, &event);
+    }
+    held_keys.erase(held_keys.begin(), through);
+}
+
+}  // namespace host::sdl_window

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+
+namespace host::sdl_window {
+
+// The file descriptor of the window system's connection behind an SDL window: readable when it
+// has events. -1 for drivers that do not show one.
+int window_system_fd(SDL_Window* window);
+
+// When the X server goes away, the process ends at once with status 0 and its quick-exit
+// handlers run (the terminal is given back), instead of Xlib's exit with status 1.
+void end_quietly_when_the_window_system_goes_away();
+
+// On X11, the key events read from the server wait here, in their order, instead of in Xlib's
+// queue: at each key release SDL looks through that whole queue for the press of an auto-repeat,
+// which makes a flood of waiting keys cost the square of their number. They go on to SDL a few at
+// a time, by `let_held_keys_through`. Elsewhere, nothing is held.
+void hold_back_key_events(SDL_Window* window);
+bool has_held_keys();
+// Puts up to `count` of the held key events, the oldest first, where SDL's next pump takes them.
+void let_held_keys_through(std::size_t count);
+
+}  // namespace host::sdl_window

@@ -1,0 +1,75 @@
+#include "host/win32/console_keys.hpp"
+
+#include <array>
+
+namespace host::win32 {
+namespace {
+
+Held held_of(DWORD state) {
+    const auto is_held = [state](DWORD flag) { return (state & flag) != 0; };
+    return held_of(WindowsModifiers{
+        .shift = is_held(SHIFT_PRESSED),
+        .left_ctrl = is_held(LEFT_CTRL_PRESSED),
+        .right_ctrl = is_held(RIGHT_CTRL_PRESSED),
+        .left_alt = is_held(LEFT_ALT_PRESSED),
+        .right_alt = is_held(RIGHT_ALT_PRESSED),
+        .num_lock = is_held(NUMLOCK_ON),
+    });
+}
+
+WindowsKey key_of(const KEY_EVENT_RECORD& key) {
+    if (key.wVirtualKeyCode == VK_PAUSE) {
+        return pause_key;
+    }
+    if (key.wVirtualKeyCode == VK_SNAPSHOT) {
+        return print_screen_key;
+    }
+    return windows_key_of(static_cast<std::uint8_t>(key.wVirtualScanCode),
+                          (key.dwControlKeyState & ENHANCED_KEY) != 0);
+}
+
+}  // namespace
+
+void ConsoleKeys::take(KeystrokeQueue& keys) {
+    std::array<INPUT_RECORD, 16> records{};
+    DWORD waiting = 0;
+    while (console_input_ && ::GetNumberOfConsoleInputEvents(console_input_, &waiting) &&
+           waiting > 0) {
+        DWORD count = 0;
+        if (!::ReadConsoleInputW(console_input_, records.data(), records.size(), &count)) {
+            return;
+        }
+        for (DWORD i = 0; i < count; ++i) {
+            if (records[i].EventType == KEY_EVENT) {
+                take_key(records[i].Event.KeyEvent, keys);
+            }
+        }
+    }
+}
+
+void ConsoleKeys::take_key(const KEY_EVENT_RECORD& key, KeystrokeQueue& keys) {
+    const WindowsKey windows_key = key_of(key);
+    if (!key.bKeyDown) {
+        if (const auto keystroke = keyboard_.key_up(windows_key)) {
+            keys.push(*keystroke);
+        }
+        return;
+    }
+    const Held held = held_of(key.dwControlKeyState);
+    // Print Screen is the window's.
+    if (Keyboard::prints_the_screen(windows_key, held)) {
+        return;
+    }
+    for (WORD press = 0; press < key.wRepeatCount; ++press) {
+        if (const auto keystroke = keyboard_.key_down(windows_key, held)) {
+            keys.push(*keystroke);
+        }
+        if (key.uChar.UnicodeChar != 0) {
+            if (const auto keystroke = keyboard_.character(key.uChar.UnicodeChar)) {
+                keys.push(*keystroke);
+            }
+        }
+    }
+}
+
+}  // namespace host::win32

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+
+#include "host/options/key_source.hpp"
+#include "host/timing/window_look_countdown.hpp"
+#include "host/win32/console_devices.hpp"
+#include "host/win32/end_events.hpp"
+#include "host/win32/standard_input.hpp"
+#include "pc/dos.hpp"
+#include "pc/keyboard_service.hpp"
+
+namespace host::win32 {
+
+class EventLoop;
+
+// The operating system's console services on Windows: the standard handles, with the console
+// the program was started from (cmd, PowerShell, Windows Terminal) as the console. The console's
+// own Ctrl+C handling stands in for the break checking. When the keys are to come from the
+// keyboard, standard input counts as the console whatever it is, and is never read.
+class Console : public pc::Dos {
+  public:
+    // `keyboard` is the one whose type-ahead buffer a flush empties, `input` the one that keeps
+    // the window alive while redirected input is read.
+    Console(ConsoleDevices& devices, const EndEvents& end_events, KeySource keys,
+            pc::KeyboardService& keyboard, EventLoop& input);
+    ~Console() override;
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    // pc::Dos
+    pc::DeviceInfo device_information(pc::Handle handle) override;
+    std::optional<std::uint8_t> read_standard_input() override;
+    bool break_checking() override;
+    void set_break_checking(bool on) override;
+    void write_console(std::uint8_t character) override;
+    void flush_and_wait_for_key() override;
+
+  private:
+    void exit_process(std::uint8_t status) override;
+
+    ConsoleDevices& devices_;
+    const EndEvents& end_events_;
+    const KeySource keys_;
+    pc::KeyboardService& keyboard_;
+    EventLoop& input_;
+    StandardInput standard_input_;
+    WindowLookCountdown window_looks_;
+    // The break checking where there is no console to hold it.
+    bool break_checking_ = true;
+};
+
+}  // namespace host::win32

@@ -1,0 +1,338 @@
+#include "host/win32/window.hpp"
+
+#include <algorithm>
+#include <ctime>
+#include <string>
+
+#include "host/picture/picture_name.hpp"
+#include "host/save/saved_picture.hpp"
+
+namespace host::win32 {
+namespace {
+
+constexpr const wchar_t* class_name = L"pentrail";
+// The first window is the framed picture scaled by a whole number of at least 3.
+constexpr int smallest_scale = 3;
+constexpr double comfortable_share_of_screen = 0.85;
+constexpr int default_refresh_rate = 60;
+constexpr DWORD windowed_style = WS_OVERLAPPEDWINDOW;
+
+// Bit 30 of a key message's lParam: the key was down already, the press is an auto-repeat.
+bool is_repeat(LPARAM flags) {
+    return (flags & (1 << 30)) != 0;
+}
+
+WindowsKey key_of(WPARAM virtual_key, LPARAM flags) {
+    if (virtual_key == VK_PAUSE) {
+        return pause_key;
+    }
+    if (virtual_key == VK_SNAPSHOT) {
+        return print_screen_key;
+    }
+    return windows_key_of(static_cast<std::uint8_t>(flags >> 16), (flags & (1 << 24)) != 0);
+}
+
+bool is_down(int virtual_key) {
+    return (::GetKeyState(virtual_key) & 0x8000) != 0;
+}
+
+// The modifier state of the key message being taken.
+Held held_now() {
+    return held_of({
+        .shift = is_down(VK_SHIFT),
+        .left_ctrl = is_down(VK_LCONTROL),
+        .right_ctrl = is_down(VK_RCONTROL),
+        .left_alt = is_down(VK_LMENU),
+        .right_alt = is_down(VK_RMENU),
+        .num_lock = (::GetKeyState(VK_NUMLOCK) & 1) != 0,
+    });
+}
+
+// The whole-number scale of the first window: as large as fits the work area comfortably.
+int first_scale() {
+    RECT work{};
+    if (!::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+        return smallest_scale;
+    }
+    const double width = (work.right - work.left) * comfortable_share_of_screen;
+    const double height = (work.bottom - work.top) * comfortable_share_of_screen;
+    int scale = smallest_scale;
+    while ((scale + 1) * framed_width <= width && (scale + 1) * framed_height <= height) {
+        ++scale;
+    }
+    return scale;
+}
+
+std::chrono::steady_clock::duration refresh_interval() {
+    HDC screen = ::GetDC(nullptr);
+    const int rate = ::GetDeviceCaps(screen, VREFRESH);
+    ::ReleaseDC(nullptr, screen);
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1.0 / (rate > 1 ? rate : default_refresh_rate)));
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::open() {
+    // Windows scales the windows of programs unaware of the screen's DPI blurrily: this one
+    // paints every pixel itself.
+    ::SetProcessDPIAware();
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = take_message;
+    window_class.hInstance = ::GetModuleHandleW(nullptr);
+    window_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    window_class.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
+    window_class.lpszClassName = class_name;
+    if (!::RegisterClassExW(&window_class)) {
+        return nullptr;
+    }
+    const int scale = first_scale();
+    RECT frame{0, 0, scale * framed_width, scale * framed_height};
+    ::AdjustWindowRectEx(&frame, windowed_style, FALSE, 0);
+    std::unique_ptr<Window> window(new Window());
+    HWND handle = ::CreateWindowExW(
+        0, class_name, L"", windowed_style, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
+        frame.bottom - frame.top, nullptr, nullptr, window_class.hInstance, window.get());
+    if (!handle) {
+        return nullptr;
+    }
+    ::SetWindowTextA(handle, WindowUpdates::title);
+    ::ShowWindow(handle, SW_SHOWNORMAL);
+    return window;
+}
+
+Window::Window() : updates_(refresh_interval()) {
+    placement_.length = sizeof placement_;
+}
+
+Window::~Window() {
+    if (window_) {
+        ::DestroyWindow(window_);
+    }
+}
+
+LRESULT CALLBACK Window::take_message(HWND handle, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_NCCREATE) {
+        auto* window = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
+        window->window_ = handle;
+        ::SetWindowLongPtrW(handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+    }
+    auto* window = reinterpret_cast<Window*>(::GetWindowLongPtrW(handle, GWLP_USERDATA));
+    if (window && window->take(message, w, l)) {
+        return 0;
+    }
+    return ::DefWindowProcW(handle, message, w, l);
+}
+
+void Window::take_events(KeystrokeQueue& keys) {
+    keys_ = &keys;
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+    keys_ = nullptr;
+}
+
+bool Window::take(UINT message, WPARAM w, LPARAM l) {
+    switch (message) {
+        case WM_CLOSE:
+            is_closed_ = true;
+            return true;
+        case WM_SYSKEYDOWN:
+            // Alt+F4 is Windows' own: it closes the window.
+            if (w == VK_F4) {
+                return false;
+            }
+            [[fallthrough]];
+        case WM_KEYDOWN:
+            take_key_down(w, l);
+            return true;
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+            // Taken, so that a released Alt never opens the window menu.
+            take_key_up(w, l);
+            return true;
+        case WM_CHAR:
+            take_character(static_cast<wchar_t>(w));
+            return true;
+        case WM_SYSCHAR:
+            // The keystroke came with the key-down; Windows would only beep.
+            return true;
+        case WM_SIZE:
+            updates_.need_whole_present();
+            return false;
+        case WM_ERASEBKGND:
+            // Every pixel of the window is painted.
+            return true;
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC device = ::BeginPaint(window_, &paint);
+            show(device,
+                 {paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right - paint.rcPaint.left,
+                  paint.rcPaint.bottom - paint.rcPaint.top});
+            ::EndPaint(window_, &paint);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void Window::take_key_down(WPARAM virtual_key, LPARAM flags) {
+    const WindowsKey key = key_of(virtual_key, flags);
+    const Held held = held_now();
+    if (Keyboard::prints_the_screen(key, held)) {
+        if (!is_repeat(flags)) {
+            updates_.request_save();
+        }
+        print_screen_is_down_ = true;
+        return;
+    }
+    const auto keystroke = keyboard_.key_down(key, held);
+    if (keystroke == alt_enter) {
+        if (!is_repeat(flags)) {
+            toggle_full_screen();
+        }
+    } else {
+        push(keystroke);
+    }
+}
+
+void Window::take_key_up(WPARAM virtual_key, LPARAM flags) {
+    const WindowsKey key = key_of(virtual_key, flags);
+    if (key == print_screen_key && !print_screen_is_down_ &&
+        Keyboard::prints_the_screen(key, held_now())) {
+        updates_.request_save();
+    }
+    if (key == print_screen_key) {
+        print_screen_is_down_ = false;
+    }
+    push(keyboard_.key_up(key));
+}
+
+void Window::take_character(wchar_t unit) {
+    if (IS_HIGH_SURROGATE(unit)) {
+        high_surrogate_ = unit;
+        return;
+    }
+    char32_t character = unit;
+    if (IS_LOW_SURROGATE(unit) && high_surrogate_ != 0) {
+        character = 0x10000 + ((char32_t{high_surrogate_} - 0xD800) << 10) + (unit - 0xDC00);
+    }
+    high_surrogate_ = 0;
+    push(keyboard_.character(character));
+}
+
+void Window::push(std::optional<pc::Keystroke> keystroke) {
+    if (keystroke && keys_) {
+        keys_->push(*keystroke);
+    }
+}
+
+// Full screen is the window without its frame over the whole of its monitor.
+void Window::toggle_full_screen() {
+    const auto style = static_cast<DWORD>(::GetWindowLongPtrW(window_, GWL_STYLE));
+    if (style & windowed_style) {
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        if (::GetWindowPlacement(window_, &placement_) &&
+            ::GetMonitorInfoW(::MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+            ::SetWindowLongPtrW(window_, GWL_STYLE, style & ~windowed_style);
+            const RECT& area = monitor.rcMonitor;
+            ::SetWindowPos(window_, HWND_TOP, area.left, area.top, area.right - area.left,
+                           area.bottom - area.top, SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+        }
+    } else {
+        ::SetWindowLongPtrW(window_, GWL_STYLE, style | windowed_style);
+        ::SetWindowPlacement(window_, &placement_);
+        ::SetWindowPos(
+            window_, nullptr, 0, 0, 0, 0,
+            SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+    }
+    updates_.need_whole_present();
+}
+
+int Window::present_if_due(const pc::VideoAdapter& video) {
+    if (updates_.take_save_request()) {
+        save_picture(video);
+    }
+    return sooner(present_picture_if_due(video), restore_title_if_due());
+}
+
+int Window::present_picture_if_due(const pc::VideoAdapter& video) {
+    if (const int wait_ms = updates_.milliseconds_until_present(video); wait_ms != 0) {
+        return wait_ms;
+    }
+    present(video);
+    updates_.note_present(video);
+    return -1;
+}
+
+void Window::present(const pc::VideoAdapter& video) {
+    RECT client{};
+    ::GetClientRect(window_, &client);
+    const Size size{client.right, client.bottom};
+    if (size.width <= 0 || size.height <= 0) {
+        // Minimised: nothing to show on.
+        return;
+    }
+    if (size != canvas_size_) {
+        canvas_.assign(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height),
+                       0);
+        canvas_size_ = size;
+    }
+    const Rectangle painted =
+        painter_.paint(video.surface(), frame_colours(video, PixelFormat::xrgb),
+                       {canvas_.data(), size.width, size.height, size.width});
+    const Rectangle sent =
+        updates_.needs_whole_present() ? Rectangle{0, 0, size.width, size.height} : painted;
+    if (!sent.is_empty()) {
+        HDC device = ::GetDC(window_);
+        show(device, sent);
+        ::ReleaseDC(window_, device);
+    }
+}
+
+void Window::show(HDC device, Rectangle area) const {
+    // The area's rows, and all of them: a top-down bitmap of exactly those rows leaves no doubt
+    // about which row is which.
+    const int left = std::max(area.x, 0);
+    const int top = std::max(area.y, 0);
+    const int right = std::min(area.x + area.width, canvas_size_.width);
+    const int bottom = std::min(area.y + area.height, canvas_size_.height);
+    if (right <= left || bottom <= top) {
+        return;
+    }
+    BITMAPINFO bitmap{};
+    bitmap.bmiHeader.biSize = sizeof bitmap.bmiHeader;
+    bitmap.bmiHeader.biWidth = canvas_size_.width;
+    bitmap.bmiHeader.biHeight = -(bottom - top);
+    bitmap.bmiHeader.biPlanes = 1;
+    bitmap.bmiHeader.biBitCount = 32;
+    bitmap.bmiHeader.biCompression = BI_RGB;
+    const std::uint32_t* rows =
+        canvas_.data() + static_cast<std::ptrdiff_t>(top) * canvas_size_.width;
+    ::StretchDIBits(device, left, top, right - left, bottom - top, left, 0, right - left,
+                    bottom - top, rows, &bitmap, DIB_RGB_COLORS, SRCCOPY);
+}
+
+void Window::save_picture(const pc::VideoAdapter& video) {
+    const ShownPicture picture(video);
+    const std::filesystem::path folder = pictures_folder();
+    const SaveOutcome outcome =
+        save_png(indexed_image(picture), folder, picture_name(std::time(nullptr)));
+    ::SetWindowTextA(window_, updates_.title_telling(save_message(outcome, folder)).c_str());
+}
+
+int Window::restore_title_if_due() {
+    if (const int left_ms = updates_.milliseconds_until_plain_title(); left_ms != 0) {
+        return left_ms;
+    }
+    ::SetWindowTextA(window_, WindowUpdates::title);
+    updates_.note_plain_title();
+    return -1;
+}
+
+}  // namespace host::win32
