@@ -1,4 +1,4 @@
-// The PNG writer of builds without libpng, read back with zlib.
+// The PNG writer, read back with zlib.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -44,8 +44,8 @@ std::vector<std::pair<std::string, Bytes>> chunks_of(const Bytes& png) {
     return chunks;
 }
 
-TEST(StoredPng, WritesAnIndexedImageThatZlibReadsBack) {
-    // 300 x 300 pixels of four colours: more than one stored block of image data.
+TEST(PngImage, WritesACompressedIndexedImageThatZlibReadsBack) {
+    // 300 x 300 pixels of four colours in a pattern that repeats: its rows compress well.
     constexpr int size = 300;
     std::vector<std::uint8_t> pixels(size * size);
     for (std::size_t i = 0; i < pixels.size(); ++i) {
@@ -73,6 +73,7 @@ TEST(StoredPng, WritesAnIndexedImageThatZlibReadsBack) {
     ASSERT_EQ(uncompress(rows.data(), &length, chunks[3].second.data(), chunks[3].second.size()),
               Z_OK);
     ASSERT_EQ(length, rows.size());
+    EXPECT_LT(chunks[3].second.size(), rows.size() / 10) << "the image data is compressed";
     for (int y = 0; y < size; ++y) {
         const std::uint8_t* row = rows.data() + static_cast<std::size_t>(y) * row_bytes;
         ASSERT_EQ(row[0], 0) << "no filter";
