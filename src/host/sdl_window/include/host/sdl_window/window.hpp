@@ -9,8 +9,8 @@
 
 #include "host/keys/keystroke_queue.hpp"
 #include "host/posix/polled_output.hpp"
-#include "host/sdl_window/presenter.hpp"
 #include "host/sdl_window/keyboard.hpp"
+#include "host/sdl_window/presenter.hpp"
 #include "host/window/window_picture.hpp"
 #include "pc/video_adapter.hpp"
 
