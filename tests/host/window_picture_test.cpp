@@ -117,19 +117,43 @@ TEST_F(WindowPictureTest, ShowsNothingWhileTheWindowHasNoSize) {
     EXPECT_EQ(picture_.canvas_size(), (Size{0, 0}));
 }
 
+// A variable set for as long as the object lives, then as it was.
+class SetVariable {
+  public:
+    SetVariable(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~SetVariable() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    SetVariable(const SetVariable&) = delete;
+    SetVariable& operator=(const SetVariable&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
 // Saves go into the pictures folder of a home of the test's own.
 class WindowPictureSave : public WindowPictureTest {
   protected:
     void SetUp() override {
         WindowPictureTest::SetUp();
-        home_ = fs::temp_directory_path() / ("pentrail-window-" + std::to_string(::getpid()));
         fs::create_directories(home_ / "Pictures");
-        ::setenv("HOME", home_.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
     }
     void TearDown() override { fs::remove_all(home_); }
 
-    fs::path home_;
+    const fs::path home_ =
+        fs::temp_directory_path() / ("pentrail-window-" + std::to_string(::getpid()));
+    const SetVariable home_variable_{"HOME", home_.string()};
+    const SetVariable config_variable_{"XDG_CONFIG_HOME", (home_ / "config").string()};
 };
 
 TEST_F(WindowPictureSave, SavesThePictureAndTellsSoInTheTitleForAWhile) {
