@@ -166,7 +166,7 @@ std::variant<Choices, int> read_choices(int argc, const char* const* argv) {
     const std::span<const char* const> arguments =
         argc > 0 ? std::span(argv + 1, static_cast<std::size_t>(argc - 1))
                  : std::span<const char* const>();
-    auto command = read_command_line(arguments, std::getenv("PENTRAIL_DISPLAY"));
+    const auto command = read_command_line(arguments, std::getenv("PENTRAIL_DISPLAY"));
     if (const auto* message = std::get_if<Message>(&command)) {
         return print(*message);
     }

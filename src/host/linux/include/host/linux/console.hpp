@@ -23,6 +23,7 @@ class Console : public NativeConsole {
     Console(Terminal& terminal, const EndSignals& signals, KeySource keys,
             pc::KeyboardService& keyboard, EventLoop& input);
 
+    // pc::Dos
     bool break_checking() override;
     void set_break_checking(bool on) override;
     void write_console(std::uint8_t character) override;

@@ -57,6 +57,7 @@ class Window : public PolledOutput, private NativeWindow {
     void set_title(const char* title) override { SDL_SetWindowTitle(window_, title); }
 
     SDL_Window* window_;
+    // Where the picture's canvas is shown.
     std::unique_ptr<Presenter> presenter_;
     int event_fd_ = -1;
     WindowPicture picture_;

@@ -29,6 +29,7 @@ class Console : public NativeConsole {
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 
+    // pc::Dos
     bool break_checking() override;
     void set_break_checking(bool on) override;
     void write_console(std::uint8_t character) override;
