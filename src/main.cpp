@@ -1,7 +1,6 @@
 // pentrail: draws with a one-pixel pen on a 320x200 four-colour screen, from the keyboard or
 // from redirected standard input.
-#include <cstdlib>
-#include <span>
+#include <memory>
 #include <variant>
 
 #include "app/program.hpp"
@@ -47,11 +46,9 @@ std::unique_ptr<host::PolledOutput> open_display(host::DisplayKind kind,
 
 int main(int argc, char** argv) {
     host::open_closed_standard_descriptors();
-    const auto command = host::read_command_line(
-        std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)),
-        std::getenv("PENTRAIL_DISPLAY"));
-    if (const auto* message = std::get_if<host::Message>(&command)) {
-        return host::print(*message);
+    const auto choices = host::read_choices(argc, argv);
+    if (const int* exit_status = std::get_if<int>(&choices)) {
+        return *exit_status;
     }
-    run(std::get<host::Choices>(command));
+    run(std::get<host::Choices>(choices));
 }

@@ -1,8 +1,6 @@
 // pentrail on Windows: draws with a one-pixel pen on a 320x200 four-colour screen, shown in a
 // window, from the keyboard or from redirected standard input.
-#include <cstdlib>
 #include <memory>
-#include <span>
 #include <variant>
 
 #include "app/program.hpp"
@@ -41,11 +39,9 @@ std::unique_ptr<host::win32::Window> open_window(host::DisplayKind kind) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto command = host::read_command_line(
-        std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)),
-        std::getenv("PENTRAIL_DISPLAY"));
-    if (const auto* message = std::get_if<host::Message>(&command)) {
-        return host::print(*message);
+    const auto choices = host::read_choices(argc, argv);
+    if (const int* exit_status = std::get_if<int>(&choices)) {
+        return *exit_status;
     }
-    run(std::get<host::Choices>(command));
+    run(std::get<host::Choices>(choices));
 }

@@ -19,7 +19,6 @@ namespace {
 
 // How long the rest of a key's byte sequence may take to arrive after its first byte.
 constexpr auto sequence_time = std::chrono::milliseconds(50);
-// How many bytes of redirected input pass between two looks at the window.
 
 int fd_of(pc::Handle handle) {
     return handle == pc::Handle::standard_input ? 0 : 1;
@@ -35,35 +34,29 @@ void wait_for_either(int terminal_fd, int wake_fd) {
 
 Console::Console(Terminal& terminal, const EndSignals& signals, KeySource keys,
                  pc::KeyboardService& keyboard, EventLoop& input)
-    : terminal_(terminal),
+    : NativeConsole(keys, keyboard),
+      terminal_(terminal),
       signals_(signals),
-      keys_(keys),
-      keyboard_(keyboard),
       input_(input),
       break_checking_(!terminal.is_present() || terminal.had_signal_keys()) {}
 
-pc::DeviceInfo Console::device_information(pc::Handle handle) {
-    constexpr pc::DeviceInfo console{pc::DeviceInfo::character_device |
-                                     pc::DeviceInfo::console_input |
-                                     pc::DeviceInfo::console_output};
-    if (handle == pc::Handle::standard_input && keys_ == KeySource::keyboard) {
-        return console;
-    }
+pc::DeviceInfo Console::device_of(pc::Handle handle) {
     const int fd = fd_of(handle);
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
         return {};
     }
     if (::isatty(fd)) {
-        return console;
+        return console_device;
     }
     return {S_ISCHR(status.st_mode) ? pc::DeviceInfo::character_device : std::uint16_t{0}};
 }
 
-std::optional<std::uint8_t> Console::read_standard_input() {
-    if (window_looks_.is_due()) {
-        input_.keep_display_alive();
-    }
+void Console::keep_display_alive() {
+    input_.keep_display_alive();
+}
+
+std::optional<std::uint8_t> Console::read_byte() {
     if (const auto byte = standard_input_.take_read_ahead()) {
         return byte;
     }
@@ -100,8 +93,7 @@ void Console::write_console(std::uint8_t character) {
     }
 }
 
-void Console::flush_and_wait_for_key() {
-    keyboard_.flush();
+void Console::wait_for_key() {
     terminal_.discard_input();
     std::array<std::uint8_t, 64> bytes{};
     while (terminal_.is_present() && !terminal_.is_hung_up() && !signals_.is_raised()) {

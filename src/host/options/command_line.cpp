@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -159,6 +160,17 @@ std::variant<Choices, Message> read_command_line(std::span<const char* const> ar
         return Choices{*kind, reader.keys()};
     }
     return unknown_value(variable, display_option.what, "PENTRAIL_DISPLAY");
+}
+
+std::variant<Choices, int> read_choices(int argc, const char* const* argv) {
+    const std::span<const char* const> arguments =
+        argc > 0 ? std::span(argv + 1, static_cast<std::size_t>(argc - 1))
+                 : std::span<const char* const>();
+    const auto command = read_command_line(arguments, std::getenv("PENTRAIL_DISPLAY"));
+    if (const auto* message = std::get_if<Message>(&command)) {
+        return print(*message);
+    }
+    return std::get<Choices>(command);
 }
 
 int print(const Message& message) {

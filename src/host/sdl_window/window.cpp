@@ -8,25 +8,17 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/keys/utf8_decoder.hpp"
-#include "host/picture/picture_name.hpp"
-#include "host/save/saved_picture.hpp"
 #include "wayland_probe.hpp"
 #include "window_system.hpp"
 
 namespace host::sdl_window {
 namespace {
-
-// The first window is the framed picture scaled by a whole number of at least 3.
-constexpr int smallest_scale = 3;
-constexpr double comfortable_share_of_screen = 0.85;
-constexpr int default_refresh_rate = 60;
 
 void discard_log_message(void*, int, SDL_LogPriority, const char*) {}
 
@@ -81,27 +73,20 @@ std::vector<const char*> reachable_drivers() {
 }
 
 // The whole-number scale of the first window: as large as fits the screen comfortably.
-int first_scale() {
+int first_scale_on_the_screen() {
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
         return smallest_scale;
     }
-    const double width = usable.w * comfortable_share_of_screen;
-    const double height = usable.h * comfortable_share_of_screen;
-    int scale = smallest_scale;
-    while ((scale + 1) * framed_width <= width && (scale + 1) * framed_height <= height) {
-        ++scale;
-    }
-    return scale;
+    return first_scale(usable.w, usable.h);
 }
 
-std::chrono::steady_clock::duration refresh_interval_of(SDL_Window* window) {
+FramePacer::Clock::duration refresh_interval_of_display(SDL_Window* window) {
     SDL_DisplayMode mode{};
     const int rate = SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0
                          ? mode.refresh_rate
                          : default_refresh_rate;
-    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(1.0 / rate));
+    return refresh_interval_of(rate);
 }
 
 // The code points of a UTF-8 text, which SDL delivers well formed.
@@ -153,7 +138,7 @@ std::unique_ptr<Window> Window::open() {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             continue;
         }
-        const int scale = first_scale();
+        const int scale = first_scale_on_the_screen();
         SDL_Window* window =
             SDL_CreateWindow(WindowUpdates::title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              scale * framed_width, scale * framed_height,
@@ -177,7 +162,7 @@ Window::Window(SDL_Window* window, std::unique_ptr<Presenter> presenter)
     : window_(window),
       presenter_(std::move(presenter)),
       event_fd_(window_system_fd(window)),
-      updates_(refresh_interval_of(window)),
+      picture_(*this, refresh_interval_of_display(window)),
       repeats_when_looked_at_(std::string_view(SDL_GetCurrentVideoDriver()) == "wayland") {}
 
 Window::~Window() {
@@ -209,7 +194,7 @@ void Window::take_window_event(const SDL_Event& event) {
             is_closed_ = true;
             break;
         case SDL_WINDOWEVENT:
-            updates_.need_whole_present();
+            picture_.need_whole_present();
             break;
     }
 }
@@ -235,7 +220,7 @@ void Window::take_key_down(const SDL_KeyboardEvent& key, KeystrokeQueue& keys) {
     keys_held_.set(key.keysym.scancode);
     if (Keyboard::prints_the_screen(key.keysym.scancode, key.keysym.mod)) {
         if (!key.repeat) {
-            updates_.request_save();
+            picture_.request_save();
         }
         return;
     }
@@ -260,60 +245,7 @@ void Window::take_text(const char* utf8, KeystrokeQueue& keys) {
 void Window::toggle_full_screen() {
     const bool is_full_screen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window_, is_full_screen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    updates_.need_whole_present();
-}
-
-int Window::present_if_due(const pc::VideoAdapter& video) {
-    if (updates_.take_save_request()) {
-        save_picture(video);
-    }
-    return sooner(present_picture_if_due(video), restore_title_if_due());
-}
-
-int Window::present_picture_if_due(const pc::VideoAdapter& video) {
-    if (const int wait_ms = updates_.milliseconds_until_present(video); wait_ms != 0) {
-        return wait_ms;
-    }
-    present(video);
-    updates_.note_present(video);
-    return -1;
-}
-
-void Window::save_picture(const pc::VideoAdapter& video) {
-    const ShownPicture picture(video);
-    const std::filesystem::path folder = pictures_folder();
-    const SaveOutcome outcome =
-        save_png(indexed_image(picture), folder, picture_name(std::time(nullptr)));
-    SDL_SetWindowTitle(window_, updates_.title_telling(save_message(outcome, folder)).c_str());
-}
-
-int Window::restore_title_if_due() {
-    if (const int left_ms = updates_.milliseconds_until_plain_title(); left_ms != 0) {
-        return left_ms;
-    }
-    SDL_SetWindowTitle(window_, WindowUpdates::title);
-    updates_.note_plain_title();
-    return -1;
-}
-
-void Window::present(const pc::VideoAdapter& video) {
-    const std::optional<Size> size = presenter_->output_size();
-    if (!size) {
-        return;
-    }
-    const auto pixels =
-        static_cast<std::size_t>(size->width) * static_cast<std::size_t>(size->height);
-    if (canvas_.size() != pixels) {
-        canvas_.assign(pixels, 0);
-    }
-    const Rectangle painted =
-        painter_.paint(video.surface(), frame_colours(video, PixelFormat::xrgb),
-                       {canvas_.data(), size->width, size->height, size->width});
-    const Rectangle sent =
-        updates_.needs_whole_present() ? Rectangle{0, 0, size->width, size->height} : painted;
-    if (!sent.is_empty()) {
-        presenter_->show(canvas_.data(), *size, sent);
-    }
+    picture_.need_whole_present();
 }
 
 }  // namespace host::sdl_window

@@ -8,7 +8,6 @@
 namespace host::win32 {
 namespace {
 
-// How many bytes of redirected input pass between two looks at the window.
 // How long the release of the key that ends a wait may take to come after its press.
 constexpr DWORD key_release_ms = 50;
 
@@ -41,24 +40,18 @@ bool is_keystroke(const INPUT_RECORD& record) {
 
 Console::Console(ConsoleDevices& devices, const EndEvents& end_events, KeySource keys,
                  pc::KeyboardService& keyboard, EventLoop& input)
-    : devices_(devices), end_events_(end_events), keys_(keys), keyboard_(keyboard), input_(input) {}
+    : NativeConsole(keys, keyboard), devices_(devices), end_events_(end_events), input_(input) {}
 
 Console::~Console() {
     standard_input_.give_back_unused();
 }
 
-pc::DeviceInfo Console::device_information(pc::Handle handle) {
-    constexpr pc::DeviceInfo console{pc::DeviceInfo::character_device |
-                                     pc::DeviceInfo::console_input |
-                                     pc::DeviceInfo::console_output};
-    if (handle == pc::Handle::standard_input && keys_ == KeySource::keyboard) {
-        return console;
-    }
+pc::DeviceInfo Console::device_of(pc::Handle handle) {
     HANDLE standard = standard_handle(handle);
     switch (::GetFileType(standard)) {
         case FILE_TYPE_CHAR:
             if (mode_of(standard)) {
-                return console;
+                return console_device;
             }
             return {pc::DeviceInfo::character_device};
         default:
@@ -66,10 +59,11 @@ pc::DeviceInfo Console::device_information(pc::Handle handle) {
     }
 }
 
-std::optional<std::uint8_t> Console::read_standard_input() {
-    if (window_looks_.is_due()) {
-        input_.keep_window_alive();
-    }
+void Console::keep_display_alive() {
+    input_.keep_window_alive();
+}
+
+std::optional<std::uint8_t> Console::read_byte() {
     if (const auto byte = standard_input_.take_read_ahead()) {
         return byte;
     }
@@ -103,8 +97,7 @@ void Console::write_console(std::uint8_t character) {
     ::WriteFile(standard_handle(pc::Handle::standard_output), &character, 1, &written, nullptr);
 }
 
-void Console::flush_and_wait_for_key() {
-    keyboard_.flush();
+void Console::wait_for_key() {
     if (!devices_.has_keyboard()) {
         return;
     }

@@ -1,20 +1,12 @@
 #include "host/win32/window.hpp"
 
 #include <algorithm>
-#include <ctime>
-#include <string>
-
-#include "host/picture/picture_name.hpp"
-#include "host/save/saved_picture.hpp"
+#include <cstddef>
 
 namespace host::win32 {
 namespace {
 
 constexpr const wchar_t* class_name = L"pentrail";
-// The first window is the framed picture scaled by a whole number of at least 3.
-constexpr int smallest_scale = 3;
-constexpr double comfortable_share_of_screen = 0.85;
-constexpr int default_refresh_rate = 60;
 constexpr DWORD windowed_style = WS_OVERLAPPEDWINDOW;
 
 // Bit 30 of a key message's lParam: the key was down already, the press is an auto-repeat.
@@ -49,26 +41,19 @@ Held held_now() {
 }
 
 // The whole-number scale of the first window: as large as fits the work area comfortably.
-int first_scale() {
+int first_scale_in_the_work_area() {
     RECT work{};
     if (!::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
         return smallest_scale;
     }
-    const double width = (work.right - work.left) * comfortable_share_of_screen;
-    const double height = (work.bottom - work.top) * comfortable_share_of_screen;
-    int scale = smallest_scale;
-    while ((scale + 1) * framed_width <= width && (scale + 1) * framed_height <= height) {
-        ++scale;
-    }
-    return scale;
+    return first_scale(work.right - work.left, work.bottom - work.top);
 }
 
-std::chrono::steady_clock::duration refresh_interval() {
+FramePacer::Clock::duration refresh_interval() {
     HDC screen = ::GetDC(nullptr);
     const int rate = ::GetDeviceCaps(screen, VREFRESH);
     ::ReleaseDC(nullptr, screen);
-    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(1.0 / (rate > 1 ? rate : default_refresh_rate)));
+    return refresh_interval_of(rate > 1 ? rate : default_refresh_rate);
 }
 
 }  // namespace
@@ -87,7 +72,7 @@ std::unique_ptr<Window> Window::open() {
     if (!::RegisterClassExW(&window_class)) {
         return nullptr;
     }
-    const int scale = first_scale();
+    const int scale = first_scale_in_the_work_area();
     RECT frame{0, 0, scale * framed_width, scale * framed_height};
     ::AdjustWindowRectEx(&frame, windowed_style, FALSE, 0);
     std::unique_ptr<Window> window(new Window());
@@ -102,7 +87,7 @@ std::unique_ptr<Window> Window::open() {
     return window;
 }
 
-Window::Window() : updates_(refresh_interval()) {
+Window::Window() : picture_(*this, refresh_interval()) {
     placement_.length = sizeof placement_;
 }
 
@@ -161,7 +146,7 @@ bool Window::take(UINT message, WPARAM w, LPARAM l) {
             // The keystroke came with the key-down; Windows would only beep.
             return true;
         case WM_SIZE:
-            updates_.need_whole_present();
+            picture_.need_whole_present();
             return false;
         case WM_ERASEBKGND:
             // Every pixel of the window is painted.
@@ -169,7 +154,7 @@ bool Window::take(UINT message, WPARAM w, LPARAM l) {
         case WM_PAINT: {
             PAINTSTRUCT paint;
             HDC device = ::BeginPaint(window_, &paint);
-            show(device,
+            send(device, picture_.canvas(), picture_.canvas_size(),
                  {paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right - paint.rcPaint.left,
                   paint.rcPaint.bottom - paint.rcPaint.top});
             ::EndPaint(window_, &paint);
@@ -185,7 +170,7 @@ void Window::take_key_down(WPARAM virtual_key, LPARAM flags) {
     const Held held = held_now();
     if (Keyboard::prints_the_screen(key, held)) {
         if (!is_repeat(flags)) {
-            updates_.request_save();
+            picture_.request_save();
         }
         print_screen_is_down_ = true;
         return;
@@ -204,7 +189,7 @@ void Window::take_key_up(WPARAM virtual_key, LPARAM flags) {
     const WindowsKey key = key_of(virtual_key, flags);
     if (key == print_screen_key && !print_screen_is_down_ &&
         Keyboard::prints_the_screen(key, held_now())) {
-        updates_.request_save();
+        picture_.request_save();
     }
     if (key == print_screen_key) {
         print_screen_is_down_ = false;
@@ -251,88 +236,49 @@ void Window::toggle_full_screen() {
             window_, nullptr, 0, 0, 0, 0,
             SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
     }
-    updates_.need_whole_present();
+    picture_.need_whole_present();
 }
 
-int Window::present_if_due(const pc::VideoAdapter& video) {
-    if (updates_.take_save_request()) {
-        save_picture(video);
-    }
-    return sooner(present_picture_if_due(video), restore_title_if_due());
-}
-
-int Window::present_picture_if_due(const pc::VideoAdapter& video) {
-    if (const int wait_ms = updates_.milliseconds_until_present(video); wait_ms != 0) {
-        return wait_ms;
-    }
-    present(video);
-    updates_.note_present(video);
-    return -1;
-}
-
-void Window::present(const pc::VideoAdapter& video) {
+std::optional<Size> Window::output_size() {
     RECT client{};
     ::GetClientRect(window_, &client);
-    const Size size{client.right, client.bottom};
-    if (size.width <= 0 || size.height <= 0) {
+    if (client.right <= 0 || client.bottom <= 0) {
         // Minimised: nothing to show on.
-        return;
+        return std::nullopt;
     }
-    if (size != canvas_size_) {
-        canvas_.assign(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height),
-                       0);
-        canvas_size_ = size;
-    }
-    const Rectangle painted =
-        painter_.paint(video.surface(), frame_colours(video, PixelFormat::xrgb),
-                       {canvas_.data(), size.width, size.height, size.width});
-    const Rectangle sent =
-        updates_.needs_whole_present() ? Rectangle{0, 0, size.width, size.height} : painted;
-    if (!sent.is_empty()) {
-        HDC device = ::GetDC(window_);
-        show(device, sent);
-        ::ReleaseDC(window_, device);
-    }
+    return Size{client.right, client.bottom};
 }
 
-void Window::show(HDC device, Rectangle area) const {
+void Window::show(const std::uint32_t* canvas, Size size, Rectangle area) {
+    HDC device = ::GetDC(window_);
+    send(device, canvas, size, area);
+    ::ReleaseDC(window_, device);
+}
+
+void Window::set_title(const char* title) {
+    ::SetWindowTextA(window_, title);
+}
+
+void Window::send(HDC device, const std::uint32_t* canvas, Size size, Rectangle area) {
     // The area's rows, and all of them: a top-down bitmap of exactly those rows leaves no doubt
     // about which row is which.
     const int left = std::max(area.x, 0);
     const int top = std::max(area.y, 0);
-    const int right = std::min(area.x + area.width, canvas_size_.width);
-    const int bottom = std::min(area.y + area.height, canvas_size_.height);
+    const int right = std::min(area.x + area.width, size.width);
+    const int bottom = std::min(area.y + area.height, size.height);
     if (right <= left || bottom <= top) {
         return;
     }
     BITMAPINFO bitmap{};
     bitmap.bmiHeader.biSize = sizeof bitmap.bmiHeader;
-    bitmap.bmiHeader.biWidth = canvas_size_.width;
+    bitmap.bmiHeader.biWidth = size.width;
     bitmap.bmiHeader.biHeight = -(bottom - top);
     bitmap.bmiHeader.biPlanes = 1;
     bitmap.bmiHeader.biBitCount = 32;
     bitmap.bmiHeader.biCompression = BI_RGB;
-    const std::uint32_t* rows =
-        canvas_.data() + static_cast<std::ptrdiff_t>(top) * canvas_size_.width;
+    const std::uint32_t* rows = canvas + static_cast<std::ptrdiff_t>(top) * size.width;
     ::StretchDIBits(device, left, top, right - left, bottom - top, left, 0, right - left,
                     bottom - top, rows, &bitmap, DIB_RGB_COLORS, SRCCOPY);
-}
-
-void Window::save_picture(const pc::VideoAdapter& video) {
-    const ShownPicture picture(video);
-    const std::filesystem::path folder = pictures_folder();
-    const SaveOutcome outcome =
-        save_png(indexed_image(picture), folder, picture_name(std::time(nullptr)));
-    ::SetWindowTextA(window_, updates_.title_telling(save_message(outcome, folder)).c_str());
-}
-
-int Window::restore_title_if_due() {
-    if (const int left_ms = updates_.milliseconds_until_plain_title(); left_ms != 0) {
-        return left_ms;
-    }
-    ::SetWindowTextA(window_, WindowUpdates::title);
-    updates_.note_plain_title();
-    return -1;
 }
 
 }  // namespace host::win32

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "host/options/key_source.hpp"
+#include "host/console/native_console.hpp"
 #include "host/linux/standard_input.hpp"
+#include "host/options/key_source.hpp"
 #include "host/posix/terminal.hpp"
-#include "host/timing/window_look_countdown.hpp"
-#include "pc/dos.hpp"
 #include "pc/keyboard_service.hpp"
 
 namespace host {
@@ -17,7 +16,7 @@ class EventLoop;
 // checking; text-mode screen work goes to the terminal device, never into a redirected output.
 // When the keys are to come from the keyboard, standard input counts as the console whatever it
 // is, and is never read.
-class Console : public pc::Dos {
+class Console : public NativeConsole {
   public:
     // `keyboard` is the one whose type-ahead buffer a flush empties, `input` the one that keeps
     // the display alive while redirected input is read.
@@ -25,23 +24,22 @@ class Console : public pc::Dos {
             pc::KeyboardService& keyboard, EventLoop& input);
 
     // pc::Dos
-    pc::DeviceInfo device_information(pc::Handle handle) override;
-    std::optional<std::uint8_t> read_standard_input() override;
     bool break_checking() override;
     void set_break_checking(bool on) override;
     void write_console(std::uint8_t character) override;
-    void flush_and_wait_for_key() override;
 
   private:
+    // NativeConsole
+    pc::DeviceInfo device_of(pc::Handle handle) override;
+    void keep_display_alive() override;
+    std::optional<std::uint8_t> read_byte() override;
+    void wait_for_key() override;
     void exit_process(std::uint8_t status) override;
 
     Terminal& terminal_;
     const EndSignals& signals_;
-    const KeySource keys_;
-    pc::KeyboardService& keyboard_;
     EventLoop& input_;
     StandardInput standard_input_;
-    WindowLookCountdown window_looks_;
     // The break checking: on where there is no terminal, else as the terminal's signal keys were
     // at start. Setting it switches the terminal's signal keys with it; until the program first
     // does, they stay off, so that no key typed at start ends the program.

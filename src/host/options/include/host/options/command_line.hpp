@@ -33,4 +33,9 @@ struct Choices {
 std::variant<Choices, Message> read_command_line(std::span<const char* const> arguments,
                                                      const char* display_variable);
 
+// What a program's main reads first: the choices that its command line (`argc` and `argv` as
+// main has them) and the variable PENTRAIL_DISPLAY ask for; or, when they ask for a message
+// instead, the exit status after printing it.
+std::variant<Choices, int> read_choices(int argc, const char* const* argv);
+
 }  // namespace host

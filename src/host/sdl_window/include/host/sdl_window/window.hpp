@@ -3,15 +3,15 @@
 #include <SDL.h>
 
 #include <bitset>
+#include <cstdint>
 #include <memory>
-#include <vector>
+#include <optional>
 
 #include "host/keys/keystroke_queue.hpp"
-#include "host/picture/painter.hpp"
-#include "host/picture/window_updates.hpp"
 #include "host/posix/polled_output.hpp"
-#include "host/sdl_window/presenter.hpp"
 #include "host/sdl_window/keyboard.hpp"
+#include "host/sdl_window/presenter.hpp"
+#include "host/window/window_picture.hpp"
 #include "pc/video_adapter.hpp"
 
 namespace host::sdl_window {
@@ -19,7 +19,7 @@ namespace host::sdl_window {
 // The display: an SDL window that shows the video adapter's 320x200 picture in the 4:3 shape of
 // the monitor it was made for, inside a border of the border colour, and turns its key events
 // into keystrokes. It paints its picture itself and sends the window system only what changed.
-class Window : public PolledOutput {
+class Window : public PolledOutput, private NativeWindow {
   public:
     // The window, when a window system is reachable; none otherwise.
     static std::unique_ptr<Window> open();
@@ -31,7 +31,9 @@ class Window : public PolledOutput {
     bool is_closed() const override { return is_closed_; }
     // Also presents the whole window again after the window system exposed or resized it, and
     // saves the picture when Print Screen asked for it.
-    int present_if_due(const pc::VideoAdapter& video) override;
+    int present_if_due(const pc::VideoAdapter& video) override {
+        return picture_.present_if_due(video);
+    }
     // The window system's connection; some drivers offer none.
     int event_fd() const override { return event_fd_; }
     // Also while a key is held where SDL makes its auto-repeat itself, when it is looked at.
@@ -46,21 +48,19 @@ class Window : public PolledOutput {
     void take_key_down(const SDL_KeyboardEvent& key, KeystrokeQueue& keys);
     void take_text(const char* utf8, KeystrokeQueue& keys);
     void toggle_full_screen();
-    int present_picture_if_due(const pc::VideoAdapter& video);
-    void present(const pc::VideoAdapter& video);
-    // Saves the picture as shown and says in the title, for a while, how that went.
-    void save_picture(const pc::VideoAdapter& video);
-    // Puts the plain title back once its message has been shown long enough; the milliseconds
-    // until then, or -1.
-    int restore_title_if_due();
+
+    // NativeWindow: the picture is shown where the presenter shows it.
+    std::optional<Size> output_size() override { return presenter_->output_size(); }
+    void show(const std::uint32_t* canvas, Size size, Rectangle area) override {
+        presenter_->show(canvas, size, area);
+    }
+    void set_title(const char* title) override { SDL_SetWindowTitle(window_, title); }
 
     SDL_Window* window_;
-    // The window's picture as painted, in 0x00RRGGBB pixels, and where it is shown.
-    std::vector<std::uint32_t> canvas_;
+    // Where the picture's canvas is shown.
     std::unique_ptr<Presenter> presenter_;
-    Painter painter_;
     int event_fd_ = -1;
-    WindowUpdates updates_;
+    WindowPicture picture_;
     bool is_closed_ = false;
     Keyboard keyboard_;
     // The keys held down now; SDL's Wayland driver makes their auto-repeat when it is looked at.

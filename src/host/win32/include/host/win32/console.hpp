@@ -4,12 +4,11 @@
 
 #include <optional>
 
+#include "host/console/native_console.hpp"
 #include "host/options/key_source.hpp"
-#include "host/timing/window_look_countdown.hpp"
 #include "host/win32/console_devices.hpp"
 #include "host/win32/end_events.hpp"
 #include "host/win32/standard_input.hpp"
-#include "pc/dos.hpp"
 #include "pc/keyboard_service.hpp"
 
 namespace host::win32 {
@@ -20,7 +19,7 @@ class EventLoop;
 // the program was started from (cmd, PowerShell, Windows Terminal) as the console. The console's
 // own Ctrl+C handling stands in for the break checking. When the keys are to come from the
 // keyboard, standard input counts as the console whatever it is, and is never read.
-class Console : public pc::Dos {
+class Console : public NativeConsole {
   public:
     // `keyboard` is the one whose type-ahead buffer a flush empties, `input` the one that keeps
     // the window alive while redirected input is read.
@@ -31,23 +30,22 @@ class Console : public pc::Dos {
     Console& operator=(const Console&) = delete;
 
     // pc::Dos
-    pc::DeviceInfo device_information(pc::Handle handle) override;
-    std::optional<std::uint8_t> read_standard_input() override;
     bool break_checking() override;
     void set_break_checking(bool on) override;
     void write_console(std::uint8_t character) override;
-    void flush_and_wait_for_key() override;
 
   private:
+    // NativeConsole
+    pc::DeviceInfo device_of(pc::Handle handle) override;
+    void keep_display_alive() override;
+    std::optional<std::uint8_t> read_byte() override;
+    void wait_for_key() override;
     void exit_process(std::uint8_t status) override;
 
     ConsoleDevices& devices_;
     const EndEvents& end_events_;
-    const KeySource keys_;
-    pc::KeyboardService& keyboard_;
     EventLoop& input_;
     StandardInput standard_input_;
-    WindowLookCountdown window_looks_;
     // The break checking where there is no console to hold it.
     bool break_checking_ = true;
 };

@@ -5,13 +5,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "host/keys/keystroke_queue.hpp"
-#include "host/picture/painter.hpp"
 #include "host/picture/picture_output.hpp"
-#include "host/picture/window_updates.hpp"
 #include "host/win32_keys/key_messages.hpp"
+#include "host/window/window_picture.hpp"
 #include "pc/video_adapter.hpp"
 
 namespace host::win32 {
@@ -19,7 +17,7 @@ namespace host::win32 {
 // The display: a window that shows the video adapter's 320x200 picture in the 4:3 shape of the
 // monitor it was made for, inside a border of the border colour, and turns its key messages into
 // keystrokes. It paints its picture itself and sends Windows only what changed.
-class Window : public PictureOutput {
+class Window : public PictureOutput, private NativeWindow {
   public:
     // The window; none when Windows cannot make one.
     static std::unique_ptr<Window> open();
@@ -34,7 +32,9 @@ class Window : public PictureOutput {
     // Presents the picture when it changed and a refresh is due, also the whole window after
     // Windows resized or exposed it, and saves the picture when Print Screen asked for it.
     // Returns the milliseconds until a present or title change that still waits is due, or -1.
-    int present_if_due(const pc::VideoAdapter& video) override;
+    int present_if_due(const pc::VideoAdapter& video) override {
+        return picture_.present_if_due(video);
+    }
 
   private:
     // The window's state; its handle comes with the first message Windows sends it.
@@ -47,22 +47,16 @@ class Window : public PictureOutput {
     void take_character(wchar_t unit);
     void push(std::optional<pc::Keystroke> keystroke);
     void toggle_full_screen();
-    int present_picture_if_due(const pc::VideoAdapter& video);
-    void present(const pc::VideoAdapter& video);
-    // Sends the `area` of the canvas to the window.
-    void show(HDC device, Rectangle area) const;
-    // Saves the picture as shown and says in the title, for a while, how that went.
-    void save_picture(const pc::VideoAdapter& video);
-    // Puts the plain title back once its message has been shown long enough; the milliseconds
-    // until then, or -1.
-    int restore_title_if_due();
+
+    // NativeWindow: the picture is the client area's.
+    std::optional<Size> output_size() override;
+    void show(const std::uint32_t* canvas, Size size, Rectangle area) override;
+    void set_title(const char* title) override;
+    // Sends the `area` of `canvas`, `size` large, to the window's `device`.
+    static void send(HDC device, const std::uint32_t* canvas, Size size, Rectangle area);
 
     HWND window_ = nullptr;
-    // The client area's picture as painted, in 0x00RRGGBB pixels, top row first.
-    std::vector<std::uint32_t> canvas_;
-    Size canvas_size_{0, 0};
-    Painter painter_;
-    WindowUpdates updates_;
+    WindowPicture picture_;
     bool is_closed_ = false;
     // Whether Print Screen's press came as a key-down: Windows often sends its release only.
     bool print_screen_is_down_ = false;
