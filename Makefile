@@ -2,7 +2,7 @@
 # make test: build and run every test, also in a build with sanitizers;
 # make fuzz: build the fuzzers and run each for a while on its corpus;
 # make bench: build and run the benchmarks;
-# make web: build the page into build-web/; make run-web: build it and serve it on 127.0.0.1;
+# make web: build the page into build-web/page/; make run-web: build it and serve it on 127.0.0.1;
 # make install: build and install into $(DESTDIR)$(PREFIX); make package: build the Debian
 # package into build/.
 # make windows: cross-compile the Windows program into build-windows/pentrail.exe;
@@ -10,8 +10,8 @@
 BUILD_DIR := build
 SANITIZE_DIR := build-sanitize
 FUZZ_DIR := build-fuzz
-WEB_BUILD_DIR := build-wasm
 WEB_DIR := build-web
+PAGE_DIR := $(WEB_DIR)/page
 WINDOWS_DIR := build-windows
 FUZZ_SECONDS := 30
 JOBS := $(shell nproc)
@@ -60,7 +60,7 @@ bench: bench-deps build web windows
 	@$(BUILD_DIR)/bench/pentrail_bench
 	@PENTRAIL=$(BUILD_DIR)/pentrail $(WINDOW_TOOLS) \
 		LATENCY=$(BUILD_DIR)/bench/pentrail_window_latency /usr/bin/python3 bench/system_bench.py
-	@/usr/bin/python3 bench/web_bench.py $(WEB_DIR)
+	@/usr/bin/python3 bench/web_bench.py $(PAGE_DIR)
 	@PENTRAIL=$(BUILD_DIR)/pentrail /usr/bin/python3 bench/terminal_bytes.py
 	@PENTRAIL_WINDOWS=$(WINDOWS_DIR)/pentrail.exe PENTRAIL=$(BUILD_DIR)/pentrail $(WINDOW_TOOLS) \
 		/usr/bin/python3 bench/windows_bench.py
@@ -73,13 +73,12 @@ bench-deps:
 web: configure
 	@scripts/install-deps web
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target pentrail_draw_icon
-	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD_DIR) -DCMAKE_BUILD_TYPE=MinSizeRel $(WARNINGS) \
-		-DPENTRAIL_WEB_DIR=$(CURDIR)/$(WEB_DIR) \
+	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=MinSizeRel $(WARNINGS) \
 		-DPENTRAIL_DRAW_ICON=$(CURDIR)/$(BUILD_DIR)/packaging/pentrail_draw_icon >/dev/null
-	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD_DIR) -j $(JOBS)
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_DIR) -j $(JOBS)
 
 run-web: web
-	@/usr/bin/python3 scripts/serve-web $(WEB_DIR)
+	@/usr/bin/python3 scripts/serve-web $(PAGE_DIR)
 
 install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
@@ -98,4 +97,4 @@ package-windows: windows
 	@cmake --build $(WINDOWS_DIR) --target package_windows
 
 clean:
-	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(WEB_BUILD_DIR) $(WEB_DIR) $(WINDOWS_DIR)
+	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(WEB_DIR) $(WINDOWS_DIR)

@@ -25,7 +25,7 @@ from pictures import (
     picture_rectangle,
 )
 
-WEB_DIR = os.environ.get("PENTRAIL_WEB", "build-web")
+WEB_DIR = os.environ.get("PENTRAIL_WEB", "build-web/page")
 ENDED = "PENTRAIL has ended. Press a key or click to start it again."
 
 # The keys of the US keyboard by the character they type: the event's `code` and `key`.
