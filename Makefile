@@ -25,7 +25,8 @@ WARNINGS := -DPENTRAIL_WERROR=$(if $(CI),ON,OFF)
 # Each command first installs the Debian packages it needs (scripts/install-deps says which).
 configure:
 	@scripts/install-deps build
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WARNINGS) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WARNINGS) \
+		-DPENTRAIL_WEB_DIR=$(CURDIR)/$(PAGE_DIR) -DPENTRAIL_WINDOWS_DIR=$(CURDIR)/$(WINDOWS_DIR) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -34,7 +35,7 @@ run: build
 	@$(BUILD_DIR)/pentrail
 
 test: test-deps build web windows test-sanitize
-	@ctest --test-dir $(BUILD_DIR) --no-tests=error --output-on-failure -j $(JOBS)
+	@PENTRAIL_REQUIRE_BUILDS=1 ctest --test-dir $(BUILD_DIR) --no-tests=error --output-on-failure -j $(JOBS)
 
 test-deps:
 	@scripts/install-deps test
