@@ -13,7 +13,6 @@ FUZZ_DIR := build-fuzz
 WEB_DIR := build-web
 PAGE_DIR := $(WEB_DIR)/page
 WINDOWS_DIR := build-windows
-FUZZ_SECONDS := 30
 JOBS := $(shell nproc)
 PREFIX := /usr/local
 # Warnings are errors in CI, which sets CI; elsewhere they are only shown.
@@ -46,10 +45,12 @@ test-sanitize: test-deps
 	@LSAN_OPTIONS=suppressions=$(CURDIR)/tests/leaks.supp \
 		ctest --test-dir $(SANITIZE_DIR) --no-tests=error --output-on-failure -j $(JOBS)
 
+# make fuzz FUZZ_SECONDS=N runs each fuzzer for N seconds instead of the PENTRAIL_FUZZ_SECONDS
+# that fuzz/CMakeLists.txt sets.
 fuzz:
 	@scripts/install-deps fuzz
 	@cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-16 $(WARNINGS) \
-		-DPENTRAIL_FUZZ=ON -DPENTRAIL_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
+		-DPENTRAIL_FUZZ=ON $(if $(FUZZ_SECONDS),-DPENTRAIL_FUZZ_SECONDS=$(FUZZ_SECONDS),-UPENTRAIL_FUZZ_SECONDS) >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target pentrail_fuzzers
 	@cmake --build $(FUZZ_DIR) --target run_fuzzers
 
