@@ -7,6 +7,7 @@
 # package into build/.
 # make windows: cross-compile the Windows program into build-windows/pentrail.exe;
 # make package-windows: build it and zip it with its start text into build-windows/.
+# Each command first installs the Debian packages it needs (scripts/install-deps says which).
 BUILD_DIR := build
 SANITIZE_DIR := build-sanitize
 FUZZ_DIR := build-fuzz
@@ -21,11 +22,13 @@ WARNINGS := -DPENTRAIL_WERROR=$(if $(CI),ON,OFF)
 .PHONY: test-deps bench-deps configure build run test test-sanitize fuzz bench web run-web install package windows \
 	package-windows clean
 
-# Each command first installs the Debian packages it needs (scripts/install-deps says which).
+# The native build, configured with the folders of the page and of the Windows program, which are
+# built apart, for their tests.
 configure:
 	@scripts/install-deps build
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WARNINGS) \
-		-DPENTRAIL_WEB_DIR=$(CURDIR)/$(PAGE_DIR) -DPENTRAIL_WINDOWS_DIR=$(CURDIR)/$(WINDOWS_DIR) >/dev/null
+		-DPENTRAIL_WEB_DIR=$(CURDIR)/$(PAGE_DIR) \
+		-DPENTRAIL_WINDOWS_DIR=$(CURDIR)/$(WINDOWS_DIR) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -33,8 +36,11 @@ build: configure
 run: build
 	@$(BUILD_DIR)/pentrail
 
+# Every test: the page's and the Windows program's, whose builds are made first, fail here rather
+# than skip when their build is not there.
 test: test-deps build web windows test-sanitize
-	@PENTRAIL_REQUIRE_BUILDS=1 ctest --test-dir $(BUILD_DIR) --no-tests=error --output-on-failure -j $(JOBS)
+	@PENTRAIL_REQUIRE_BUILDS=1 \
+		ctest --test-dir $(BUILD_DIR) --no-tests=error --output-on-failure -j $(JOBS)
 
 test-deps:
 	@scripts/install-deps test
@@ -50,7 +56,8 @@ test-sanitize: test-deps
 fuzz:
 	@scripts/install-deps fuzz
 	@cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-16 $(WARNINGS) \
-		-DPENTRAIL_FUZZ=ON $(if $(FUZZ_SECONDS),-DPENTRAIL_FUZZ_SECONDS=$(FUZZ_SECONDS),-UPENTRAIL_FUZZ_SECONDS) >/dev/null
+		-DPENTRAIL_FUZZ=ON \
+		$(if $(FUZZ_SECONDS),-DPENTRAIL_FUZZ_SECONDS=$(FUZZ_SECONDS),-UPENTRAIL_FUZZ_SECONDS) >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target pentrail_fuzzers
 	@cmake --build $(FUZZ_DIR) --target run_fuzzers
 
@@ -67,11 +74,11 @@ bench: bench-deps build web windows
 	@PENTRAIL_WINDOWS=$(WINDOWS_DIR)/pentrail.exe PENTRAIL=$(BUILD_DIR)/pentrail $(WINDOW_TOOLS) \
 		/usr/bin/python3 bench/windows_bench.py
 
-# Emscripten's JavaScript optimizer finds Debian's acorn only through NODE_PATH.
 bench-deps:
 	@scripts/install-deps bench
 
-# The page's icons are drawn by the native build's pentrail_draw_icon.
+# The page's icons are drawn by the native build's pentrail_draw_icon. Emscripten's JavaScript
+# optimizer finds Debian's acorn only through NODE_PATH.
 web: configure
 	@scripts/install-deps web
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target pentrail_draw_icon
