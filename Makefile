@@ -16,8 +16,9 @@ PAGE_DIR := $(WEB_DIR)/page
 WINDOWS_DIR := build-windows
 JOBS := $(shell nproc)
 PREFIX := /usr/local
-# Warnings are errors in CI, which sets CI; elsewhere they are only shown.
-WARNINGS := -DPENTRAIL_WERROR=$(if $(CI),ON,OFF)
+# Every build that make configures treats warnings as errors, here as in CI: the developer sees
+# what CI sees. A plain cmake configure only shows them (PENTRAIL_WERROR is OFF there).
+WARNINGS := -DPENTRAIL_WERROR=ON
 
 .PHONY: test-deps bench-deps configure build run test test-sanitize fuzz bench web run-web install package windows \
 	package-windows clean
