@@ -1,4 +1,4 @@
-// The PNG writer of builds without libpng, read back with zlib.
+// The PNG writer, read back with zlib.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
