@@ -4,7 +4,7 @@ with the files sent as they are and gzipped, as at a first visit, and how busy i
 is while it idles, each with its goal. None is asserted; the run fails only when the page cannot
 be measured at all.
 
-Usage: web_bench.py FOLDER, the folder that `make web` built.
+Usage: web_bench.py FOLDER, the page's folder that `make web` built (build-web/page).
 """
 
 import functools

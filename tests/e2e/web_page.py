@@ -9,6 +9,7 @@ import unittest
 import urllib.parse
 
 import browser
+import built_apart
 import png
 from pictures import (
     BLACK,
@@ -25,7 +26,12 @@ from pictures import (
     picture_rectangle,
 )
 
-WEB_DIR = os.environ.get("PENTRAIL_WEB", "build-web")
+# The page's folder.
+WEB_DIR = built_apart.built_path(
+    "PENTRAIL_WEB",
+    lambda folder: os.path.isfile(os.path.join(folder, "index.html")),
+    "no page there; make web builds it into build-web/page",
+)
 ENDED = "PENTRAIL has ended. Press a key or click to start it again."
 
 # The keys of the US keyboard by the character they type: the event's `code` and `key`.

@@ -2,7 +2,8 @@
 own: started from a console, typed into as a person types, looked at through screenshots, fed
 keys from a pipe and a file, and ended by Q, by its close button and by the end of its input.
 
-The program is named by the environment variable PENTRAIL_WINDOWS.
+The program is named by the environment variable PENTRAIL_WINDOWS; without it the tests are
+skipped (built_apart).
 """
 
 import fcntl
@@ -18,6 +19,7 @@ import tempfile
 import termios
 import unittest
 
+import built_apart
 import harness
 import png
 import virtual_display
@@ -33,14 +35,11 @@ WINE_DEADLINE = 120.0
 PREFIX_DEADLINE = 300.0
 
 
-def _windows_program_path():
-    path = os.environ.get("PENTRAIL_WINDOWS", "")
-    if not os.path.isfile(path):
-        raise SystemExit(f"PENTRAIL_WINDOWS={path!r} must name the built pentrail.exe")
-    return os.path.abspath(path)
-
-
-PROGRAM = _windows_program_path()
+PROGRAM = built_apart.built_path(
+    "PENTRAIL_WINDOWS",
+    os.path.isfile,
+    "no pentrail.exe there; make windows builds it into build-windows",
+)
 
 
 class WineRun:

@@ -1,7 +1,12 @@
 // Kept apart because the X11 headers that SDL's window-manager info brings in define macros
-// (None, Bool, Status) that clash with ordinary code.
+// (None, Bool, Status) that clash with ordinary code. That info shows the connection of each
+// window system whose library the program is built with.
+#ifdef PENTRAIL_X11
 #define SDL_VIDEO_DRIVER_X11
+#endif
+#ifdef PENTRAIL_WAYLAND
 #define SDL_VIDEO_DRIVER_WAYLAND
+#endif
 #include "window_system.hpp"
 
 #include <algorithm>
@@ -10,12 +15,16 @@
 #include <optional>
 
 #include <SDL_syswm.h>
+#ifdef PENTRAIL_X11
 // Xlib's interface for extensions: the hook through which its events are read. It defines min
 // and max, which the code here does not use.
 #include <X11/Xlibint.h>
 #undef min
 #undef max
+#endif
+#ifdef PENTRAIL_WAYLAND
 #include <wayland-client.h>
+#endif
 
 namespace host::sdl_window {
 
@@ -39,15 +48,20 @@ int window_system_fd(SDL_Window* window) {
     }
     const SDL_SysWMinfo& info = *found;
     switch (info.subsystem) {
+#ifdef PENTRAIL_X11
         case SDL_SYSWM_X11:
             return ConnectionNumber(info.info.x11.display);
+#endif
+#ifdef PENTRAIL_WAYLAND
         case SDL_SYSWM_WAYLAND:
             return wl_display_get_fd(info.info.wl.display);
+#endif
         default:
             return -1;
     }
 }
 
+#ifdef PENTRAIL_X11
 namespace {
 
 // Called by Xlib when the connection to the X server is lost; it must not return.
@@ -111,5 +125,6 @@ void let_held_keys_through(std::size_t count) {
     }
     held_keys.erase(held_keys.begin(), through);
 }
+#endif
 
 }  // namespace host::sdl_window

@@ -6,10 +6,16 @@
 
 namespace host::sdl_window {
 
+// What SDL does not give of the window system behind its window, from the window system's own
+// library where the program is built with it: Xlib (PENTRAIL_X11), Wayland's client library
+// (PENTRAIL_WAYLAND).
+
 // The file descriptor of the window system's connection behind an SDL window: readable when it
-// has events. -1 for drivers that do not show one.
+// has events. -1 for drivers that do not show one, and for a window system whose library the
+// program is built without: such a window is polled.
 int window_system_fd(SDL_Window* window);
 
+#ifdef PENTRAIL_X11
 // When the X server goes away, the process ends at once with status 0 and its quick-exit
 // handlers run (the terminal is given back), instead of Xlib's exit with status 1.
 void end_quietly_when_the_window_system_goes_away();
@@ -22,5 +28,15 @@ void hold_back_key_events(SDL_Window* window);
 bool has_held_keys();
 // Puts up to `count` of the held key events, the oldest first, where SDL's next pump takes them.
 void let_held_keys_through(std::size_t count);
+#else
+// Built without Xlib, the program leaves the X server's going away to Xlib's own handler, which
+// exits with status 1, and holds no key events: they all wait in Xlib's queue for SDL.
+inline void end_quietly_when_the_window_system_goes_away() {}
+inline void hold_back_key_events(SDL_Window*) {}
+inline bool has_held_keys() {
+    return false;
+}
+inline void let_held_keys_through(std::size_t) {}
+#endif
 
 }  // namespace host::sdl_window
