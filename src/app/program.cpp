@@ -1,7 +1,7 @@
 #include "app/program.hpp"
 
 #include <array>
-#include <cassert>
+#include <span>
 
 #include "app/error_report.hpp"
 #include "screen/runtime_error.hpp"
@@ -24,18 +24,36 @@ void pause() {
     }
 }
 
-}  // namespace
+// Whether no two keys of the table are alike: a pass finds a key by its character alone.
+constexpr bool has_no_two_keys_alike(std::span<const ProgramKey> keys) {
+    std::array<bool, 256> is_taken{};
+    for (const ProgramKey& row : keys) {
+        const auto character = static_cast<unsigned char>(row.key);
+        if (is_taken[character]) {
+            return false;
+        }
+        is_taken[character] = true;
+    }
+    return true;
+}
+static_assert(has_no_two_keys_alike(program_keys), "two keys of program_keys are alike");
 
-// No two keys of the table are alike.
-const std::array<const ProgramKey*, 256> Program::rows_by_character = [] {
+// The row of the key table (program_keys) whose key is each character, if any.
+constexpr std::array<const ProgramKey*, 256> rows_by_character = [] {
     std::array<const ProgramKey*, 256> rows{};
     for (const ProgramKey& row : program_keys) {
-        const auto character = static_cast<unsigned char>(row.key);
-        assert(!rows[character]);
-        rows[character] = &row;
+        rows[static_cast<unsigned char>(row.key)] = &row;
     }
     return rows;
 }();
+
+// The keys of the table are single characters, all different: at most one row equals `key`, and
+// its character finds it with the outcome that comparing `key` with every row in turn has.
+const ProgramKey* row_equal_to(const text::TextString& key) {
+    return key.length() == 1 ? rows_by_character[key.bytes()[0]] : nullptr;
+}
+
+}  // namespace
 
 Program::Program(pc::Machine& machine)
     : machine_(machine),
@@ -78,12 +96,6 @@ void Program::pass() {
     if (const ProgramKey* row = row_equal_to(key_text_)) {
         run_key(*row);
     }
-}
-
-// The keys of the table are single characters, all different: at most one row equals `key`, and
-// its character finds it with the outcome that comparing `key` with every row in turn has.
-const ProgramKey* Program::row_equal_to(const text::TextString& key) {
-    return key.length() == 1 ? rows_by_character[key.bytes()[0]] : nullptr;
 }
 
 void Program::run_key(const ProgramKey& row) {

@@ -325,6 +325,30 @@ class PageTest(PageTestCase):
         self.assertLess(self.idle_busy_share("idle page"), 0.01)
         self.type("s")
         self.assert_picture({(161, 100), (162, 100), (162, 101)}, BLACK, "a key after idling")
+    def test_an_event_of_an_unknown_kind_or_modifier_is_an_error_not_no_event(self):
+        # Such an event is a mistake of the page's: the program never takes it for no event, or
+        # for a key without the modifier.
+        unknown = {
+            "{ kind: 'paste' }": "an event of an unknown kind: paste",
+            "{ kind: 'keyDown', code: 'KeyD', character: 100, held: { meta: true } }":
+                "a key's event with an unknown modifier: meta",
+        }
+        for event, error in unknown.items():
+            with self.subTest(event=event):
+                self.open_page()
+                self.type("d")
+                self.assert_picture({(161, 100)}, BLACK, "the key before the event")
+                self.browser.events.clear()
+                self.browser.evaluate(
+                    f"import('./run.js').then((run) => setTimeout(() => run.queue({event})))",
+                    awaiting=True,
+                )
+                thrown = self.browser.wait_for_event("Runtime.exceptionThrown")
+                self.assertIn(
+                    f"The page queued {error}",
+                    thrown["params"]["exceptionDetails"]["exception"]["description"],
+                )
+
 
 class PageWithoutCanvasTest(PageTestCase):
     def test_a_browser_without_a_2d_canvas_gets_the_report(self):

@@ -14,6 +14,17 @@ constexpr const bios::KeyForms* keypad_digit_keys[] = {
     &bios::keypad_0, &bios::keypad_1, &bios::keypad_2, &bios::keypad_3, &bios::keypad_4,
     &bios::keypad_5, &bios::keypad_6, &bios::keypad_7, &bios::keypad_8, &bios::keypad_9,
 };
+// Each stands at its digit's index: with Num Lock on it types that digit.
+static_assert(
+    [] {
+        for (std::size_t digit = 0; digit < std::size(keypad_digit_keys); ++digit) {
+            if (keypad_digit_keys[digit]->shift->character_code() != '0' + digit) {
+                return false;
+            }
+        }
+        return std::size(keypad_digit_keys) == 10;
+    }(),
+    "keypad_digit_keys holds the keypad's digit keys, each at its digit's index");
 
 std::optional<int> keypad_digit(PcKey key) {
     const auto* found =

@@ -81,6 +81,7 @@ constexpr FixedKeyRow<std::string_view> fixed_keys[] = {
     {"Numpad0", &bios::keypad_0},
     {"NumpadDecimal", &bios::keypad_period},
 };
+static_assert(has_no_two_codes_alike(typing_keys, fixed_keys), "two keys have the same code");
 
 // The PC key at the position that `code` names.
 PcKey pc_key_of(std::string_view code) {

@@ -90,13 +90,18 @@ void append_kitty_changes(KittyChanges changes, const Frame* shown, Frame& next,
 void append_changes(const FrameFormat& format, const Frame* shown, Frame& next, std::string& out) {
     const bool is_in_place = shown && shown->layout == next.layout && shown->cell == next.cell;
     const Frame* in_place = is_in_place ? shown : nullptr;
-    if (const std::optional<CellKind> kind = cell_kind_of(format.encoding)) {
-        append_text_cells(*kind, format.depth, format.erase,
-                          in_place ? &in_place->picture : nullptr, next.picture, next.layout, out);
-    } else if (format.encoding == Encoding::sixel) {
-        append_sixel_changes(in_place, next, out);
-    } else {
-        append_kitty_changes(format.kitty_changes, in_place, next, out);
+    switch (format.encoding) {
+        case Encoding::sixel:
+            return append_sixel_changes(in_place, next, out);
+        case Encoding::kitty_graphics:
+            return append_kitty_changes(format.kitty_changes, in_place, next, out);
+        case Encoding::half_blocks:
+        case Encoding::sextants:
+        case Encoding::braille:
+            // Text cells have their kind of cell (terminal_kinds).
+            return append_text_cells(*cell_kind_of(format.encoding), format.depth, format.erase,
+                                     in_place ? &in_place->picture : nullptr, next.picture,
+                                     next.layout, out);
     }
 }
 

@@ -96,17 +96,45 @@ constexpr std::array<Encoding, terminal_kinds.size()> every_encoding = [] {
     return encodings;
 }();
 
+// A terminal's display kinds, those that show the picture in no window but none, each have their
+// row in terminal_kinds.
+static_assert(
+    [] {
+        for (const DisplayKindRow& row : display_kinds) {
+            const bool is_terminals = !row.may_use_window && row.kind != DisplayKind::none;
+            if (std::ranges::count(terminal_kinds, row.kind, &TerminalKind::kind) !=
+                (is_terminals ? 1 : 0)) {
+                return false;
+            }
+        }
+        return true;
+    }(),
+    "a terminal's display kind has no row in terminal_kinds, or another kind has one");
+
 bool has_pixel_size(const TerminalSize& size) {
     return size.width_pixels > 0 && size.height_pixels > 0 && size.rows > 0;
+}
+
+// Whether the terminal said it takes `encoding`: every terminal takes text cells.
+bool is_answered(Encoding encoding, const Capabilities& capabilities, bool is_inside_tmux) {
+    switch (encoding) {
+        case Encoding::kitty_graphics:
+            return capabilities.kitty_graphics && !is_inside_tmux;
+        case Encoding::sixel:
+            return capabilities.sixel;
+        case Encoding::half_blocks:
+        case Encoding::sextants:
+        case Encoding::braille:
+            return true;
+    }
+    return false;
 }
 
 bool can_show(Encoding encoding, const Capabilities& capabilities, bool is_inside_tmux,
               const TerminalSize& size) {
     const bool is_image = !cell_kind_of(encoding);
-    const bool is_answered = encoding == Encoding::kitty_graphics
-                                 ? capabilities.kitty_graphics && !is_inside_tmux
-                                 : encoding != Encoding::sixel || capabilities.sixel;
-    return is_answered && (!is_image || has_pixel_size(size)) && layout_for(encoding, size);
+    return is_answered(encoding, capabilities, is_inside_tmux) &&
+           (!is_image || has_pixel_size(size)) && layout_for(encoding, size);
 }
 
 // The first text cells of `candidates` in which the picture fits.
@@ -132,14 +160,21 @@ ColourDepth colour_depth_of(const Terminal& terminal, const Capabilities& capabi
 }  // namespace
 
 std::span<const Encoding> encodings_for(DisplayKind kind) {
-    if (kind == DisplayKind::automatic) {
-        return every_encoding;
+    switch (kind) {
+        case DisplayKind::automatic:
+            return every_encoding;
+        case DisplayKind::window:
+        case DisplayKind::none:
+            return {};
+        case DisplayKind::kitty:
+        case DisplayKind::sixel:
+        case DisplayKind::half_blocks:
+        case DisplayKind::sextants:
+        case DisplayKind::braille:
+            // A terminal's kind has its row in terminal_kinds, as checked above.
+            return {&std::ranges::find(terminal_kinds, kind, &TerminalKind::kind)->encoding, 1};
     }
-    const auto found = std::ranges::find(terminal_kinds, kind, &TerminalKind::kind);
-    if (found == terminal_kinds.end()) {
-        return {};
-    }
-    return {&found->encoding, 1};
+    return {};
 }
 
 std::optional<Encoding> encoding_for(std::span<const Encoding> candidates,

@@ -84,16 +84,41 @@ char32_t braille_glyph(std::uint8_t pattern) {
 }
 
 struct KindInfo {
+    CellKind kind;
     Size cell;
     char32_t (*glyph)(std::uint8_t pattern);
 };
 
-// In the order of `CellKind`.
+// Every kind, in the order of `CellKind`.
 constexpr std::array<KindInfo, 3> kinds = {{
-    {{1, 2}, half_block_glyph},
-    {{2, 3}, sextant_glyph},
-    {{2, 4}, braille_glyph},
+    {CellKind::half_blocks, {1, 2}, half_block_glyph},
+    {CellKind::sextants, {2, 3}, sextant_glyph},
+    {CellKind::braille, {2, 4}, braille_glyph},
 }};
+
+// Each row stands at its kind's index, and every kind has its row: -Wswitch names a kind added to
+// `CellKind` until it is listed here, and then this fails until the kind's row is in its place.
+static_assert(
+    [] {
+        const auto is_kind = [](CellKind kind) {
+            switch (kind) {
+                case CellKind::half_blocks:
+                case CellKind::sextants:
+                case CellKind::braille:
+                    return true;
+            }
+            return false;
+        };
+        for (std::size_t index = 0; index <= 0xFF; ++index) {
+            const auto kind = static_cast<CellKind>(index);
+            const bool has_row = index < kinds.size() && kinds[index].kind == kind;
+            if (has_row != is_kind(kind)) {
+                return false;
+            }
+        }
+        return true;
+    }(),
+    "kinds holds every cell kind, each at its index");
 
 const KindInfo& info_of(CellKind kind) {
     return kinds[static_cast<std::size_t>(kind)];

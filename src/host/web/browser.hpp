@@ -15,14 +15,16 @@ int page_canvas_height();
 // size in the browser's byte order, on the canvas.
 void page_show_pixels(const std::uint32_t* pixels, int x, int y, int width, int height);
 
-// Gives the page the numbers of its kinds of event (host::PageEvent) and of the modifier bits of
-// a key's event, which page_take_event gives.
-void page_name_events(int none, int key_down, int key_up, int resized, int save_picture);
-void page_name_modifiers(std::uint32_t shift, std::uint32_t ctrl, std::uint32_t alt,
-                         std::uint32_t alt_graph, std::uint32_t num_lock, std::uint32_t repeat);
+// Gives the page the numbers that page_take_event gives: `number` for the kind of event (a
+// host::PageEvent) that the page queues by `name`, and the number of none, which is no event; and
+// the modifier bit `bit` of a key's event that the page names `name`. The page takes no other.
+void page_name_event(const char* name, int number);
+void page_name_no_event(int number);
+void page_name_modifier(const char* name, std::uint32_t bit);
 // Takes the oldest event that waits, and gives its kind: none when none waits. A key pressed or
 // released has its `KeyboardEvent.code` in `code` (at most `code_size` bytes, with a NUL), the
-// character it types in `character` (0 for none) and its modifier bits in `modifiers`.
+// character it types in `character` (0 for none) and its modifier bits in `modifiers`. An event
+// of a kind, or with a modifier, that the page was given no number for is an error, thrown.
 int page_take_event(char* code, int code_size, std::uint32_t* character, std::uint32_t* modifiers);
 // Drops every event that waits.
 void page_discard_events();

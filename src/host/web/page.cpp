@@ -3,8 +3,10 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,14 +22,101 @@ constexpr double busy_slice_ms = 50;
 // Whether the event's key press is an auto-repeat, beside its modifier bits.
 constexpr std::uint32_t auto_repeat = 0x100;
 
-// The page queues its events by name: these are the numbers the program knows them by.
+// A kind of event by the name the page queues it by (page/*.js).
+struct EventName {
+    PageEvent event;
+    const char* name;
+};
+
+// Every kind of event but none, which is no event, by its name: the page knows them by these
+// alone.
+constexpr std::array<EventName, 4> event_names = {{
+    {PageEvent::key_down, "keyDown"},
+    {PageEvent::key_up, "keyUp"},
+    {PageEvent::resized, "resized"},
+    {PageEvent::save_picture, "savePicture"},
+}};
+
+// Every kind but none has its one name, and no two kinds have the same: -Wswitch names a kind
+// added to `PageEvent` until it is listed here, and then this fails until it has its name.
+static_assert(
+    [] {
+        const auto is_named = [](PageEvent event) {
+            switch (event) {
+                case PageEvent::none:
+                    return false;
+                case PageEvent::key_down:
+                case PageEvent::key_up:
+                case PageEvent::resized:
+                case PageEvent::save_picture:
+                    return true;
+            }
+            return false;
+        };
+        for (std::size_t value = 0; value <= 0xFF; ++value) {
+            const auto event = static_cast<PageEvent>(value);
+            int names = 0;
+            for (const EventName& row : event_names) {
+                names += row.event == event ? 1 : 0;
+            }
+            if (names != (is_named(event) ? 1 : 0)) {
+                return false;
+            }
+        }
+        for (const EventName& row : event_names) {
+            for (const EventName& other : event_names) {
+                if (&other != &row && std::string_view(other.name) == row.name) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }(),
+    "event_names names every kind of event but none once, and no two alike");
+
+// A bit of a key's event by the name the page gives it (keyboard.js, touch_pad.js).
+struct ModifierName {
+    const char* name;
+    std::uint32_t bit;
+};
+
+// The modifiers and locks held, and the auto-repeat, by their names: the page knows them by
+// these alone.
+constexpr std::array<ModifierName, 6> modifier_names = {{
+    {"shift", PageModifiers::shift},
+    {"ctrl", PageModifiers::ctrl},
+    {"alt", PageModifiers::alt},
+    {"altGraph", PageModifiers::alt_graph},
+    {"numLock", PageModifiers::num_lock},
+    {"repeat", auto_repeat},
+}};
+
+// No two have the same name or a bit in common.
+static_assert(
+    [] {
+        for (const ModifierName& row : modifier_names) {
+            for (const ModifierName& other : modifier_names) {
+                const bool is_alike =
+                    std::string_view(other.name) == row.name || (other.bit & row.bit) != 0;
+                if (&other != &row && is_alike) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }(),
+    "two modifiers of modifier_names have the same name or a bit in common");
+
+// The page queues its events by name and gives a key's modifiers by name: it is told the numbers
+// the program knows them by, and takes no other names.
 void name_events() {
-    const auto number = [](PageEvent event) { return static_cast<int>(event); };
-    page_name_events(number(PageEvent::none), number(PageEvent::key_down),
-                     number(PageEvent::key_up), number(PageEvent::resized),
-                     number(PageEvent::save_picture));
-    page_name_modifiers(PageModifiers::shift, PageModifiers::ctrl, PageModifiers::alt,
-                        PageModifiers::alt_graph, PageModifiers::num_lock, auto_repeat);
+    page_name_no_event(static_cast<int>(PageEvent::none));
+    for (const EventName& row : event_names) {
+        page_name_event(row.name, static_cast<int>(row.event));
+    }
+    for (const ModifierName& row : modifier_names) {
+        page_name_modifier(row.name, row.bit);
+    }
 }
 
 // The pen pad's keys first, then the colour keys in the order of their colours.

@@ -24,28 +24,42 @@ mergeInto(LibraryManager.library, {
     page.shown();
   },
 
-  // The numbers of the event kinds and modifiers that the page queues by name.
-  $pageNumbers: { kinds: {}, modifiers: {} },
+  // The numbers of the kinds of event and the bits of the modifiers that the page queues by
+  // name, as the program names them; the page knows no others.
+  $pageNumbers: { none: 0, kinds: {}, modifiers: {} },
 
-  page_name_events__deps: ["$pageNumbers"],
-  page_name_events: function (none, keyDown, keyUp, resized, savePicture) {
-    pageNumbers.kinds = { none, keyDown, keyUp, resized, savePicture };
+  page_name_event__deps: ["$pageNumbers"],
+  page_name_event: function (name, number) {
+    pageNumbers.kinds[UTF8ToString(name)] = number;
   },
 
-  page_name_modifiers__deps: ["$pageNumbers"],
-  page_name_modifiers: function (shift, ctrl, alt, altGraph, numLock, repeat) {
-    pageNumbers.modifiers = { shift, ctrl, alt, altGraph, numLock, repeat };
+  page_name_no_event__deps: ["$pageNumbers"],
+  page_name_no_event: function (number) {
+    pageNumbers.none = number;
   },
 
+  page_name_modifier__deps: ["$pageNumbers"],
+  page_name_modifier: function (name, bit) {
+    pageNumbers.modifiers[UTF8ToString(name)] = bit;
+  },
+
+  // An event of a kind or with a modifier that the program did not name is a mistake of the
+  // page's, thrown where it is found: it is never taken for no event.
   page_take_event__deps: ["$pageNumbers"],
   page_take_event: function (code, codeSize, character, modifiers) {
     const event = Module.page.events.shift();
     if (!event) {
-      return pageNumbers.kinds.none;
+      return pageNumbers.none;
+    }
+    if (!Object.hasOwn(pageNumbers.kinds, event.kind)) {
+      throw new Error(`The page queued an event of an unknown kind: ${event.kind}`);
     }
     const held = event.held || {};
     let bits = 0;
-    for (const name in pageNumbers.modifiers) {
+    for (const name in held) {
+      if (!Object.hasOwn(pageNumbers.modifiers, name)) {
+        throw new Error(`The page queued a key's event with an unknown modifier: ${name}`);
+      }
       bits |= held[name] ? pageNumbers.modifiers[name] : 0;
     }
     stringToUTF8(event.code || "", code, codeSize);

@@ -73,6 +73,7 @@ constexpr FixedKeyRow<WindowsKey> fixed_keys[] = {
     {0x52, &bios::keypad_0},
     {0x53, &bios::keypad_period},
 };
+static_assert(has_no_two_codes_alike(typing_keys, fixed_keys), "two keys have the same code");
 
 constexpr WindowsKey left_alt = 0x38;
 constexpr WindowsKey right_alt = 0xE038;

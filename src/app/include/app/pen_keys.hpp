@@ -18,12 +18,12 @@ class PenKeys {
     void move(screen::Screen& screen, Direction direction) const;
 
   private:
+    // Blind one-pixel moves relative to the pen, in the order of `Direction`.
+    static std::array<draw::ParsedCommands, 4> parsed_moves();
+
     // A line of length 0 from the pen: the single pixel under it.
     draw::ParsedCommands pen_stroke_ = draw::parse(text::TextString{"u0"});
-    // Blind one-pixel moves relative to the pen, in the order of `Direction`.
-    std::array<draw::ParsedCommands, 4> moves_{
-        draw::parse(text::TextString{"bm+0,-1"}), draw::parse(text::TextString{"bm+0,+1"}),
-        draw::parse(text::TextString{"bm-1,0"}), draw::parse(text::TextString{"bm+1,0"})};
+    std::array<draw::ParsedCommands, 4> moves_ = parsed_moves();
 };
 
 }  // namespace app

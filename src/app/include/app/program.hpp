@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -35,11 +34,7 @@ class Program {
     void pass();
 
   private:
-    // The row of the key table (program_keys) whose key is each character, if any.
-    static const std::array<const ProgramKey*, 256> rows_by_character;
-
     [[noreturn]] void main_loop();
-    static const ProgramKey* row_equal_to(const text::TextString& key);
     void run_key(const ProgramKey& row);
     [[noreturn]] void end_program();
     [[noreturn]] void raise_error(std::uint16_t code, screen::CallSite caller);

@@ -160,4 +160,23 @@ consteval const TypingKey& typing_key(char character) {
     throw std::invalid_argument("no typing key types this character");
 }
 
+// No two typing keys type the same character, as `typing_key` finds a key by it, and no two have
+// the same scan code, the 102nd key's among them.
+static_assert(
+    [] {
+        for (const TypingKey& key : typing_keys) {
+            int same_character = 0;
+            int same_scan_code = key_102nd.scan_code == key.scan_code ? 1 : 0;
+            for (const TypingKey& other : typing_keys) {
+                same_character += other.character == key.character ? 1 : 0;
+                same_scan_code += other.scan_code == key.scan_code ? 1 : 0;
+            }
+            if (same_character != 1 || same_scan_code != 1) {
+                return false;
+            }
+        }
+        return true;
+    }(),
+    "two typing keys type the same character or have the same scan code");
+
 }  // namespace host::bios

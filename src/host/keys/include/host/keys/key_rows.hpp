@@ -30,6 +30,23 @@ constexpr const Row* find_row(const Row (&rows)[size], Code code) {
     return row == std::end(rows) ? nullptr : row;
 }
 
+// Whether no two rows of a device's tables of typing and fixed keys have the same code, as
+// `pc_key_in` finds a row by its code.
+template <typename Code, std::size_t typing_size, std::size_t fixed_size>
+constexpr bool has_no_two_codes_alike(const TypingKeyRow<Code> (&typing_keys)[typing_size],
+                                      const FixedKeyRow<Code> (&fixed_keys)[fixed_size]) {
+    const auto rows_with = [&](Code code) {
+        return std::count_if(std::begin(typing_keys), std::end(typing_keys),
+                             [code](const auto& row) { return row.code == code; }) +
+               std::count_if(std::begin(fixed_keys), std::end(fixed_keys),
+                             [code](const auto& row) { return row.code == code; });
+    };
+    return std::all_of(std::begin(typing_keys), std::end(typing_keys),
+                       [&](const auto& row) { return rows_with(row.code) == 1; }) &&
+           std::all_of(std::begin(fixed_keys), std::end(fixed_keys),
+                       [&](const auto& row) { return rows_with(row.code) == 1; });
+}
+
 // The PC key that a device's `code` names in its tables of typing and fixed keys; `is_alt` when
 // the code is one of the device's Alt keys.
 template <typename Code, std::size_t typing_size, std::size_t fixed_size>

@@ -38,6 +38,49 @@ inline constexpr std::array<DisplayKindRow, 8> display_kinds = {{
     {DisplayKind::none, "none", false},
 }};
 
+// Each row stands at its kind's index, and every kind has its row: -Wswitch names a kind added to
+// `DisplayKind` until it is listed here, and then this fails until the kind's row is in its place.
+static_assert(
+    [] {
+        const auto is_kind = [](DisplayKind kind) {
+            switch (kind) {
+                case DisplayKind::automatic:
+                case DisplayKind::window:
+                case DisplayKind::kitty:
+                case DisplayKind::sixel:
+                case DisplayKind::half_blocks:
+                case DisplayKind::sextants:
+                case DisplayKind::braille:
+                case DisplayKind::none:
+                    return true;
+            }
+            return false;
+        };
+        for (std::size_t index = 0; index <= 0xFF; ++index) {
+            const auto kind = static_cast<DisplayKind>(index);
+            const bool has_row = index < display_kinds.size() && display_kinds[index].kind == kind;
+            if (has_row != is_kind(kind)) {
+                return false;
+            }
+        }
+        return true;
+    }(),
+    "display_kinds holds every kind, each at its index");
+
+// No two kinds have the same name: a kind is found by its name.
+static_assert(
+    [] {
+        for (std::size_t first = 0; first < display_kinds.size(); ++first) {
+            for (std::size_t second = first + 1; second < display_kinds.size(); ++second) {
+                if (display_kinds[first].name == display_kinds[second].name) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }(),
+    "two kinds of display_kinds have the same name");
+
 // The row of `kind`.
 constexpr const DisplayKindRow& row_of(DisplayKind kind) {
     return display_kinds[static_cast<std::size_t>(kind)];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -32,6 +33,40 @@ inline constexpr std::array<TerminalKind, 5> terminal_kinds = {{
     {DisplayKind::sextants, Encoding::sextants, CellKind::sextants},
     {DisplayKind::braille, Encoding::braille, CellKind::braille},
 }};
+
+// Every encoding has one row, with a kind of text cell exactly when it is text cells, and no
+// display kind has two: a row is found by either. -Wswitch names an encoding added to `Encoding`
+// until it is listed here, and then this fails until its row is in the table.
+static_assert(
+    [] {
+        // Whether `encoding` is text cells; none for a value that is no encoding.
+        const auto is_text_cells = [](Encoding encoding) -> std::optional<bool> {
+            switch (encoding) {
+                case Encoding::sixel:
+                case Encoding::kitty_graphics:
+                    return false;
+                case Encoding::half_blocks:
+                case Encoding::sextants:
+                case Encoding::braille:
+                    return true;
+            }
+            return std::nullopt;
+        };
+        for (std::size_t value = 0; value <= 0xFF; ++value) {
+            const auto encoding = static_cast<Encoding>(value);
+            const std::optional<bool> text_cells = is_text_cells(encoding);
+            const auto rows = std::ranges::count(terminal_kinds, encoding, &TerminalKind::encoding);
+            const auto row = std::ranges::find(terminal_kinds, encoding, &TerminalKind::encoding);
+            if (rows != (text_cells ? 1 : 0) ||
+                (text_cells && row->cell.has_value() != *text_cells)) {
+                return false;
+            }
+        }
+        return std::ranges::all_of(terminal_kinds, [](const TerminalKind& row) {
+            return std::ranges::count(terminal_kinds, row.kind, &TerminalKind::kind) == 1;
+        });
+    }(),
+    "terminal_kinds holds every encoding once, with a cell for text cells, and no kind twice");
 
 // The kind of text cell of `encoding`; none for an image.
 std::optional<CellKind> cell_kind_of(Encoding encoding);
