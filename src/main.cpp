@@ -4,23 +4,22 @@
 #include <variant>
 
 #include "app/program.hpp"
-#include "host/options/command_line.hpp"
 #include "host/linux/console.hpp"
 #include "host/linux/event_loop.hpp"
 #include "host/linux/signals.hpp"
+#include "host/options/command_line.hpp"
 #include "host/posix/standard_descriptors.hpp"
 #include "host/posix/terminal.hpp"
 #include "host/posix/terminal_screen.hpp"
-#include "host/terminal_picture/terminal_picture.hpp"
 #include "host/sdl_window/window.hpp"
+#include "host/terminal_picture/terminal_picture.hpp"
 #include "pc/machine.hpp"
 
 namespace {
 
 // A window when a window system is reachable and `kind` allows one, else the terminal itself
 // when it can show the picture as `kind` allows; none when neither can.
-std::unique_ptr<host::PolledOutput> open_display(host::DisplayKind kind,
-                                                  host::Terminal& terminal) {
+std::unique_ptr<host::PolledOutput> open_display(host::DisplayKind kind, host::Terminal& terminal) {
     if (host::may_use_window(kind)) {
         if (std::unique_ptr<host::PolledOutput> window = host::sdl_window::Window::open()) {
             return window;

@@ -1,4 +1,6 @@
 // The PNG writer, read back with zlib.
+#include "host/image/png_image.hpp"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -6,8 +8,6 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include "host/image/png_image.hpp"
 
 namespace {
 

@@ -1,9 +1,8 @@
-#include "host/sdl_window/keyboard.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string_view>
 
+#include "host/sdl_window/keyboard.hpp"
 #include "support/pc_keys.hpp"
 
 namespace {

@@ -1,12 +1,12 @@
 // The PNG writer: an indexed image, its rows deflated with zlib.
+#include "host/image/png_image.hpp"
+
 #define ZLIB_CONST
 #include <zlib.h>
 
 #include <cstddef>
 #include <new>
 #include <vector>
-
-#include "host/image/png_image.hpp"
 
 namespace host {
 namespace {

@@ -105,6 +105,7 @@ constexpr FixedKeyRow<SDL_Scancode> fixed_keys[] = {
     {SDL_SCANCODE_KP_0, &bios::keypad_0},
     {SDL_SCANCODE_KP_PERIOD, &bios::keypad_period},
 };
+static_assert(has_no_two_codes_alike(typing_keys, fixed_keys), "two keys have the same code");
 
 // The modifier state of SDL_Keymod as the BIOS sees it. AltGr is reported as Right Alt or
 // Mode.

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "decimal.hpp"
 #include "host/image/png_image.hpp"
 #include "host/picture/colours.hpp"
-#include "decimal.hpp"
 
 namespace host {
 namespace {

@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "host/picture/colours.hpp"
 #include "decimal.hpp"
+#include "host/picture/colours.hpp"
 
 namespace host {
 namespace {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/picture/colours.hpp"
 #include "decimal.hpp"
+#include "host/picture/colours.hpp"
 #include "host/terminal_picture/palette_256.hpp"
 
 namespace host {

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "browser.hpp"
 #include "host/keys/typed_keystroke.hpp"
 #include "host/picture/picture_name.hpp"
-#include "browser.hpp"
 
 namespace host {
 namespace {

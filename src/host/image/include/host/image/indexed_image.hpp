@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/picture/shown_picture.hpp"
 #include "host/image/png_image.hpp"
+#include "host/picture/shown_picture.hpp"
 
 namespace host {
 

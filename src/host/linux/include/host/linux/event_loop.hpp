@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "host/keys/keystroke_queue.hpp"
-#include "host/posix/polled_output.hpp"
 #include "host/linux/signals.hpp"
+#include "host/posix/polled_output.hpp"
 #include "host/posix/terminal.hpp"
 #include "host/terminal_input/terminal_keys.hpp"
 #include "pc/keyboard_service.hpp"

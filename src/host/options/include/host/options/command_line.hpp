@@ -31,7 +31,7 @@ struct Choices {
 // The option --display=KIND (or --display KIND) wins over the variable; --keys=SOURCE (or
 // --keys SOURCE) says where the keys come from.
 std::variant<Choices, Message> read_command_line(std::span<const char* const> arguments,
-                                                     const char* display_variable);
+                                                 const char* display_variable);
 
 // What a program's main reads first: the choices that its command line (`argc` and `argv` as
 // main has them) and the variable PENTRAIL_DISPLAY ask for; or, when they ask for a message

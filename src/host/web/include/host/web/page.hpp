@@ -6,8 +6,8 @@
 #include <span>
 
 #include "host/page_keys/on_screen_keys.hpp"
-#include "host/web/page_canvas.hpp"
 #include "host/page_keys/page_keyboard.hpp"
+#include "host/web/page_canvas.hpp"
 #include "pc/dos.hpp"
 #include "pc/keyboard_service.hpp"
 #include "pc/video_adapter.hpp"
