@@ -1,12 +1,10 @@
 // The PNG writer: an indexed image, its rows deflated with zlib.
 #include "host/image/png_image.hpp"
 
-#define ZLIB_CONST
-#include <zlib.h>
-
 #include <cstddef>
-#include <new>
 #include <vector>
+
+#include "host/image/compressor.hpp"
 
 namespace host {
 namespace {
@@ -24,12 +22,16 @@ void append_big_endian(Bytes& out, std::uint32_t value) {
 
 // A chunk: its length, its type and data, and the CRC of both.
 void append_chunk(Bytes& out, const char (&type)[5], const Bytes& data) {
+    const auto* type_bytes = reinterpret_cast<const std::uint8_t*>(type);
     append_big_endian(out, static_cast<std::uint32_t>(data.size()));
-    Bytes checked(type, type + 4);
-    checked.insert(checked.end(), data.begin(), data.end());
-    out.insert(out.end(), checked.begin(), checked.end());
-    append_big_endian(out, static_cast<std::uint32_t>(
-                               crc32(0, checked.data(), static_cast<uInt>(checked.size()))));
+    out.insert(out.end(), type_bytes, type_bytes + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    uLong crc = crc32(0, type_bytes, 4);
+    // zlib takes no data (a null pointer) as a request for the CRC's starting value.
+    if (!data.empty()) {
+        crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));
+    }
+    append_big_endian(out, static_cast<std::uint32_t>(crc));
 }
 
 Bytes header_of(const IndexedImage& image) {
@@ -59,13 +61,13 @@ Bytes physical_size_of(const IndexedImage& image) {
 }
 
 // The rows, each after its filter byte (none), packed to the bit depth with the leftmost pixel in
-// the highest bits.
-Bytes scanlines_of(const IndexedImage& image) {
+// the highest bits, compressed a row at a time.
+Bytes compressed_scanlines_of(const IndexedImage& image) {
     const int depth = bit_depth_for(image.palette.size());
     const int pixels_a_byte = 8 / depth;
-    Bytes lines;
+    Bytes line(1 + static_cast<std::size_t>((image.width + pixels_a_byte - 1) / pixels_a_byte));
+    Compressor compressor(Z_DEFAULT_COMPRESSION);
     for (int row = 0; row < image.height; ++row) {
-        lines.push_back(0);
         const std::uint8_t* pixel =
             image.pixels.data() + static_cast<std::ptrdiff_t>(row) * image.width;
         for (int x = 0; x < image.width; x += pixels_a_byte) {
@@ -74,21 +76,11 @@ Bytes scanlines_of(const IndexedImage& image) {
                 const std::uint8_t value = x + i < image.width ? pixel[x + i] : 0;
                 byte = static_cast<std::uint8_t>(byte | value << (8 - depth * (i + 1)));
             }
-            lines.push_back(byte);
+            line[1 + static_cast<std::size_t>(x / pixels_a_byte)] = byte;
         }
+        compressor.add(line);
     }
-    return lines;
-}
-
-Bytes compressed(const Bytes& data) {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    Bytes stream(size);
-    if (compress2(stream.data(), &size, data.data(), static_cast<uLong>(data.size()),
-                  Z_DEFAULT_COMPRESSION) != Z_OK) {
-        throw std::bad_alloc();
-    }
-    stream.resize(size);
-    return stream;
+    return compressor.finish();
 }
 
 }  // namespace
@@ -98,7 +90,7 @@ std::vector<std::uint8_t> png_of(const IndexedImage& image) {
     append_chunk(png, "IHDR", header_of(image));
     append_chunk(png, "PLTE", palette_of(image));
     append_chunk(png, "pHYs", physical_size_of(image));
-    append_chunk(png, "IDAT", compressed(scanlines_of(image)));
+    append_chunk(png, "IDAT", compressed_scanlines_of(image));
     append_chunk(png, "IEND", {});
     return png;
 }

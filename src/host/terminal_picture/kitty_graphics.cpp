@@ -1,8 +1,5 @@
 #include "host/terminal_picture/kitty_graphics.hpp"
 
-#define ZLIB_CONST
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <new>
@@ -11,6 +8,7 @@
 #include <vector>
 
 #include "decimal.hpp"
+#include "host/image/compressor.hpp"
 #include "host/image/png_image.hpp"
 #include "host/picture/colours.hpp"
 
@@ -23,7 +21,6 @@ constexpr int image_id = 0x50454E54;
 constexpr int first_patch_id = image_id + 1;
 // The most data one chunk carries: 4096 bytes once base64-encoded.
 constexpr std::size_t chunk_size = 3072;
-constexpr std::size_t first_capacity = 64 * 1024;
 // The fastest level: a frame is due at once, and the repeated rows of a scaled picture compress
 // well even so.
 constexpr int compression_level = Z_BEST_SPEED;
@@ -44,58 +41,13 @@ std::vector<std::uint8_t> framed_png(const Picture& picture, const Layout& layou
                    .palette = adapter_colours});
 }
 
-// A zlib stream compressing into a buffer that grows as needed.
-class Compressor {
-  public:
-    Compressor() {
-        if (deflateInit(&stream_, compression_level) != Z_OK) {
-            throw std::bad_alloc();
-        }
-    }
-    ~Compressor() { deflateEnd(&stream_); }
-    Compressor(const Compressor&) = delete;
-    Compressor& operator=(const Compressor&) = delete;
-
-    void add(std::span<const std::uint8_t> bytes) {
-        stream_.next_in = bytes.data();
-        stream_.avail_in = static_cast<uInt>(bytes.size());
-        run(Z_NO_FLUSH);
-    }
-
-    std::vector<std::uint8_t> finish() {
-        run(Z_FINISH);
-        compressed_.resize(stream_.total_out);
-        return std::move(compressed_);
-    }
-
-  private:
-    // Compresses all input given so far; with Z_FINISH up to the end of the stream.
-    void run(int flush) {
-        for (;;) {
-            if (stream_.total_out == compressed_.size()) {
-                compressed_.resize(2 * compressed_.size());
-            }
-            stream_.next_out = compressed_.data() + stream_.total_out;
-            stream_.avail_out = static_cast<uInt>(compressed_.size() - stream_.total_out);
-            const int result = deflate(&stream_, flush);
-            if (flush == Z_FINISH ? result == Z_STREAM_END
-                                  : stream_.avail_in == 0 && stream_.avail_out > 0) {
-                return;
-            }
-        }
-    }
-
-    z_stream stream_{};
-    std::vector<std::uint8_t> compressed_ = std::vector<std::uint8_t>(first_capacity);
-};
-
 // The RGB of the dots of `area`, row by row, compressed.
 std::vector<std::uint8_t> compressed_rgb(const Picture& picture, const Layout& layout,
                                          const Rectangle& area) {
     const auto width = static_cast<std::size_t>(area.width);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(layout.width()));
     std::vector<std::uint8_t> rgb_row(3 * width);
-    Compressor compressor;
+    Compressor compressor(compression_level);
     for (int y = area.y; y < area.y + area.height; ++y) {
         scale_row(picture, layout, y, row);
         for (std::size_t x = 0; x < width; ++x) {
