@@ -97,10 +97,13 @@ package: build
 	@scripts/install-deps package
 	@cpack --config $(BUILD_DIR)/CPackConfig.cmake -B $(BUILD_DIR)
 
-windows:
+# The program's icon is drawn by the native build's pentrail_draw_icon.
+windows: configure
 	@scripts/install-deps windows
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target pentrail_draw_icon
 	@cmake -S . -B $(WINDOWS_DIR) -DCMAKE_BUILD_TYPE=MinSizeRel $(WARNINGS) \
-		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake >/dev/null
+		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake \
+		-DPENTRAIL_DRAW_ICON=$(CURDIR)/$(BUILD_DIR)/packaging/pentrail_draw_icon >/dev/null
 	@cmake --build $(WINDOWS_DIR) -j $(JOBS)
 
 package-windows: windows

@@ -2,8 +2,10 @@
 // they were its redirected standard input, and writes the square part of its picture around
 // what it drew as FOLDER/pentrail-ICON.png for each ICON: the program's icon, drawn by itself.
 // An ICON of SIZE is that square at SIZE x SIZE pixels; maskable-SIZE is the same as a maskable
-// icon, for launchers that cut icons to a shape of their own.
+// icon, for launchers that cut icons to a shape of their own; ico-SIZE-SIZE... writes
+// FOLDER/pentrail.ico instead, an icon file of those sizes for Windows.
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -37,17 +39,35 @@ struct IconForm {
     int size;
 };
 
+int icon_size(std::string_view text, std::string_view name) {
+    int size = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
+    if (error != std::errc{} || end != text.data() + text.size() || size < 1) {
+        throw std::runtime_error("not an icon: " + std::string(name));
+    }
+    return size;
+}
+
 IconForm icon_form(std::string_view name) {
     constexpr std::string_view maskable_prefix = "maskable-";
     const bool maskable = name.starts_with(maskable_prefix);
-    const std::string_view size_text = maskable ? name.substr(maskable_prefix.size()) : name;
-    int size = 0;
-    const auto [end, error] =
-        std::from_chars(size_text.data(), size_text.data() + size_text.size(), size);
-    if (error != std::errc{} || end != size_text.data() + size_text.size() || size < 1) {
-        throw std::runtime_error("not an icon: " + std::string(name));
+    return {maskable, icon_size(maskable ? name.substr(maskable_prefix.size()) : name, name)};
+}
+
+constexpr std::string_view ico_prefix = "ico-";
+
+// The sizes of an ico-SIZE-SIZE... name.
+std::vector<int> ico_sizes(std::string_view name) {
+    std::vector<int> sizes;
+    std::string_view rest = name.substr(ico_prefix.size());
+    for (;;) {
+        const std::size_t dash = rest.find('-');
+        sizes.push_back(icon_size(rest.substr(0, dash), name));
+        if (dash == std::string_view::npos) {
+            return sizes;
+        }
+        rest.remove_prefix(dash + 1);
     }
-    return {maskable, size};
 }
 
 std::vector<std::uint8_t> icon_pixels(const host::ShownPicture& picture, IconForm form) {
@@ -58,14 +78,79 @@ std::vector<std::uint8_t> icon_pixels(const host::ShownPicture& picture, IconFor
     return icon::square_icon(picture, icon::drawn_area(picture), form.size);
 }
 
+using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+void write_png_icon(std::FILE* stream, const host::ShownPicture& picture, IconForm form) {
+    const std::vector<std::uint8_t> pixels = icon_pixels(picture, form);
+    if (!host::write_png(stream, {form.size, form.size, pixels, picture.colours}) ||
+        std::fflush(stream) != 0) {
+        throw std::runtime_error("cannot write an icon of " + std::to_string(form.size));
+    }
+}
+
 void write_icon(const host::ShownPicture& picture, IconForm form,
                 const std::filesystem::path& file) {
-    const std::vector<std::uint8_t> pixels = icon_pixels(picture, form);
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(file.c_str(), "wb"),
-                                                                 &std::fclose);
-    if (!stream ||
-        !host::write_png(stream.get(), {form.size, form.size, pixels, picture.colours}) ||
-        std::fflush(stream.get()) != 0) {
+    const File stream(std::fopen(file.c_str(), "wb"), &std::fclose);
+    if (!stream) {
+        throw std::runtime_error("cannot write " + file.string());
+    }
+    write_png_icon(stream.get(), picture, form);
+}
+
+// The PNG file of a plain icon, in memory.
+std::string png_icon(const host::ShownPicture& picture, int size) {
+    const File stream(std::tmpfile(), &std::fclose);
+    if (!stream) {
+        throw std::runtime_error("cannot make a temporary file");
+    }
+    write_png_icon(stream.get(), picture, {false, size});
+    std::string png(static_cast<std::size_t>(std::ftell(stream.get())), '\0');
+    std::rewind(stream.get());
+    if (std::fread(png.data(), 1, png.size(), stream.get()) != png.size()) {
+        throw std::runtime_error("cannot read an icon back");
+    }
+    return png;
+}
+
+void append_little_endian(std::string& bytes, std::uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) {
+        bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+}
+
+// An icon file whose images are PNG files, as Windows reads them since Vista: a header, an entry
+// for each image (its size, 0 for 256, and where its bytes are), then the images.
+void write_ico(const host::ShownPicture& picture, const std::vector<int>& sizes,
+               const std::filesystem::path& file) {
+    constexpr std::uint32_t header_size = 6;
+    constexpr std::uint32_t entry_size = 16;
+    constexpr std::uint32_t icon_type = 1;
+    constexpr std::uint32_t bits_per_pixel = 32;
+    std::string directory;
+    std::string images;
+    append_little_endian(directory, 0, 2);
+    append_little_endian(directory, icon_type, 2);
+    append_little_endian(directory, static_cast<std::uint32_t>(sizes.size()), 2);
+    const auto images_offset = header_size + entry_size * static_cast<std::uint32_t>(sizes.size());
+    for (const int size : sizes) {
+        if (size > 256) {
+            throw std::runtime_error("an icon file holds no icon above 256");
+        }
+        const std::string png = png_icon(picture, size);
+        const auto side = static_cast<std::uint32_t>(size % 256);
+        append_little_endian(directory, side, 1);
+        append_little_endian(directory, side, 1);
+        append_little_endian(directory, 0, 2);  // no palette of its own, and a reserved byte
+        append_little_endian(directory, 1, 2);  // planes
+        append_little_endian(directory, bits_per_pixel, 2);
+        append_little_endian(directory, static_cast<std::uint32_t>(png.size()), 4);
+        append_little_endian(directory, images_offset + static_cast<std::uint32_t>(images.size()),
+                             4);
+        images += png;
+    }
+    std::ofstream stream(file, std::ios::binary);
+    stream << directory << images;
+    if (!stream.flush()) {
         throw std::runtime_error("cannot write " + file.string());
     }
 }
@@ -74,7 +159,7 @@ void write_icon(const host::ShownPicture& picture, IconForm form,
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fputs("usage: pentrail_draw_icon KEYS FOLDER [maskable-]SIZE...\n", stderr);
+        std::fputs("usage: pentrail_draw_icon KEYS FOLDER [maskable-]SIZE|ico-SIZE-SIZE...\n", stderr);
         return 2;
     }
     try {
@@ -82,7 +167,11 @@ int main(int argc, char** argv) {
         const std::filesystem::path folder = argv[2];
         for (int i = 3; i < argc; ++i) {
             const std::string name = argv[i];
-            write_icon(picture, icon_form(name), folder / ("pentrail-" + name + ".png"));
+            if (name.starts_with(ico_prefix)) {
+                write_ico(picture, ico_sizes(name), folder / "pentrail.ico");
+            } else {
+                write_icon(picture, icon_form(name), folder / ("pentrail-" + name + ".png"));
+            }
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "pentrail_draw_icon: %s\n", error.what());

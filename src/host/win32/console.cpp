@@ -67,7 +67,7 @@ std::optional<std::uint8_t> Console::read_byte() {
     if (const auto byte = standard_input_.take_read_ahead()) {
         return byte;
     }
-    if (standard_input_.is_pipe()) {
+    if (standard_input_.is_pipe() && standard_input_.is_pipe_empty()) {
         input_.wait_for_byte_of_pipe(standard_input_);
     }
     if (standard_input_.read_more() == StandardInput::Outcome::ended) {
