@@ -36,11 +36,17 @@ bool is_keystroke(const INPUT_RECORD& record) {
     }
 }
 
+// A program started from the desktop has no standard input at all: its keys are the window's.
+KeySource key_source_of(KeySource chosen) {
+    HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+    return input == nullptr || input == INVALID_HANDLE_VALUE ? KeySource::keyboard : chosen;
+}
+
 }  // namespace
 
 Console::Console(ConsoleDevices& devices, const EndEvents& end_events, KeySource keys,
                  pc::KeyboardService& keyboard, EventLoop& input)
-    : NativeConsole(keys, keyboard), devices_(devices), end_events_(end_events), input_(input) {}
+    : NativeConsole(key_source_of(keys), keyboard), devices_(devices), end_events_(end_events), input_(input) {}
 
 Console::~Console() {
     standard_input_.give_back_unused();
