@@ -5,8 +5,9 @@
 # make web: build the page into build-web/page/; make run-web: build it and serve it on 127.0.0.1;
 # make install: build and install into $(DESTDIR)$(PREFIX); make package: build the Debian
 # package into build/.
-# make windows: cross-compile the Windows program into build-windows/pentrail.exe;
-# make package-windows: build it and zip it with its start text into build-windows/.
+# make windows: cross-compile the Windows program into build-windows/pentrail.exe and .com;
+# make package-windows: build them, zip them with their start text and make their installer
+# (an MSI) into build-windows/.
 # Each command first installs the Debian packages it needs (scripts/install-deps says which).
 BUILD_DIR := build
 SANITIZE_DIR := build-sanitize
@@ -37,9 +38,9 @@ build: configure
 run: build
 	@$(BUILD_DIR)/pentrail
 
-# Every test: the page's and the Windows program's, whose builds are made first, fail here rather
-# than skip when their build is not there.
-test: test-deps build web windows test-sanitize
+# Every test: the page's and the Windows program's (with its packages), whose builds are made
+# first, fail here rather than skip when their build is not there.
+test: test-deps build web package-windows test-sanitize
 	@PENTRAIL_REQUIRE_BUILDS=1 \
 		ctest --test-dir $(BUILD_DIR) --no-tests=error --output-on-failure -j $(JOBS)
 

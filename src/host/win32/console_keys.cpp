@@ -1,5 +1,6 @@
 #include "host/win32/console_keys.hpp"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace host::win32 {
@@ -28,13 +29,16 @@ WindowsKey key_of(const KEY_EVENT_RECORD& key) {
                           (key.dwControlKeyState & ENHANCED_KEY) != 0);
 }
 
-// A press gives a keystroke for its key and one for its character, each repeat again.
-std::size_t most_keystrokes_of(const INPUT_RECORD& record) {
+// The room an event needs: a press gives a keystroke for its key and one for its character,
+// each repeat again. An event of more repeats than the queue holds waits for an empty queue, and
+// loses what does not fit it.
+std::size_t room_needed_by(const INPUT_RECORD& record) {
     if (record.EventType != KEY_EVENT) {
         return 0;
     }
     const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-    return key.bKeyDown ? 2 * std::size_t{key.wRepeatCount} : 1;
+    return key.bKeyDown ? std::min(2 * std::size_t{key.wRepeatCount}, KeystrokeQueue::capacity)
+                        : 1;
 }
 
 }  // namespace
@@ -44,7 +48,7 @@ void ConsoleKeys::take(KeystrokeQueue& keys) {
     INPUT_RECORD record{};
     DWORD count = 0;
     while (console_input_ && ::PeekConsoleInputW(console_input_, &record, 1, &count) &&
-           count == 1 && most_keystrokes_of(record) <= keys.room() &&
+           count == 1 && room_needed_by(record) <= keys.room() &&
            ::ReadConsoleInputW(console_input_, &record, 1, &count) && count == 1) {
         if (record.EventType == KEY_EVENT) {
             take_key(record.Event.KeyEvent, keys);
