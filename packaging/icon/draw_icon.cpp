@@ -194,7 +194,8 @@ void write_ico(const host::ShownPicture& picture, const std::vector<int>& sizes,
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fputs("usage: pentrail_draw_icon KEYS FOLDER [maskable-]SIZE|ico-SIZE-SIZE...\n", stderr);
+        std::fputs("usage: pentrail_draw_icon KEYS FOLDER [maskable-]SIZE|ico-SIZE-SIZE...\n",
+                   stderr);
         return 2;
     }
     try {

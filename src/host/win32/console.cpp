@@ -46,7 +46,10 @@ KeySource key_source_of(KeySource chosen) {
 
 Console::Console(ConsoleDevices& devices, const EndEvents& end_events, KeySource keys,
                  pc::KeyboardService& keyboard, EventLoop& input)
-    : NativeConsole(key_source_of(keys), keyboard), devices_(devices), end_events_(end_events), input_(input) {}
+    : NativeConsole(key_source_of(keys), keyboard),
+      devices_(devices),
+      end_events_(end_events),
+      input_(input) {}
 
 Console::~Console() {
     standard_input_.give_back_unused();

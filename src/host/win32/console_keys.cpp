@@ -37,8 +37,7 @@ std::size_t room_needed_by(const INPUT_RECORD& record) {
         return 0;
     }
     const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-    return key.bKeyDown ? std::min(2 * std::size_t{key.wRepeatCount}, KeystrokeQueue::capacity)
-                        : 1;
+    return key.bKeyDown ? std::min(2 * std::size_t{key.wRepeatCount}, KeystrokeQueue::capacity) : 1;
 }
 
 }  // namespace

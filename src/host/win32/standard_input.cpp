@@ -71,8 +71,9 @@ bool StandardInput::is_pipe_empty() {
 
 bool StandardInput::peek_pipe() {
     DWORD count = 0;
-    if (is_asked_ || !::PeekNamedPipe(handle_, buffer_.data(), static_cast<DWORD>(buffer_.size()),
-                                      &count, nullptr, nullptr) ||
+    if (is_asked_ ||
+        !::PeekNamedPipe(handle_, buffer_.data(), static_cast<DWORD>(buffer_.size()), &count,
+                         nullptr, nullptr) ||
         count == 0) {
         return false;
     }

@@ -128,7 +128,8 @@ void Window::take_events(KeystrokeQueue& keys) {
     while (take_message_in(0, WM_KEYFIRST - 1) || take_message_in(WM_KEYLAST + 1, UINT_MAX)) {
     }
     // Key messages beyond the room wait in the window's queue, in their order, for the next take.
-    while (keys.room() >= most_keystrokes_of_a_message && take_message_in(WM_KEYFIRST, WM_KEYLAST)) {
+    while (keys.room() >= most_keystrokes_of_a_message &&
+           take_message_in(WM_KEYFIRST, WM_KEYLAST)) {
     }
     keys_ = nullptr;
 }
