@@ -5,8 +5,9 @@
 # make web: build the page into build-web/page/; make run-web: build it and serve it on 127.0.0.1;
 # make install: build and install into $(DESTDIR)$(PREFIX); make package: build the Debian
 # package into build/.
-# make windows: cross-compile the Windows program into build-windows/pentrail.exe;
-# make package-windows: build it and zip it with its start text into build-windows/.
+# make windows: cross-compile the Windows program into build-windows/pentrail.exe and .com;
+# make package-windows: build them, zip them with their start text and make their installer
+# (an MSI) into build-windows/.
 # Each command first installs the Debian packages it needs (scripts/install-deps says which).
 BUILD_DIR := build
 SANITIZE_DIR := build-sanitize
@@ -37,9 +38,9 @@ build: configure
 run: build
 	@$(BUILD_DIR)/pentrail
 
-# Every test: the page's and the Windows program's, whose builds are made first, fail here rather
-# than skip when their build is not there.
-test: test-deps build web windows test-sanitize
+# Every test: the page's and the Windows program's (with its packages), whose builds are made
+# first, fail here rather than skip when their build is not there.
+test: test-deps build web package-windows test-sanitize
 	@PENTRAIL_REQUIRE_BUILDS=1 \
 		ctest --test-dir $(BUILD_DIR) --no-tests=error --output-on-failure -j $(JOBS)
 
@@ -97,10 +98,13 @@ package: build
 	@scripts/install-deps package
 	@cpack --config $(BUILD_DIR)/CPackConfig.cmake -B $(BUILD_DIR)
 
-windows:
+# The program's icon is drawn by the native build's pentrail_draw_icon.
+windows: configure
 	@scripts/install-deps windows
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target pentrail_draw_icon
 	@cmake -S . -B $(WINDOWS_DIR) -DCMAKE_BUILD_TYPE=MinSizeRel $(WARNINGS) \
-		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake >/dev/null
+		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake \
+		-DPENTRAIL_DRAW_ICON=$(CURDIR)/$(BUILD_DIR)/packaging/pentrail_draw_icon >/dev/null
 	@cmake --build $(WINDOWS_DIR) -j $(JOBS)
 
 package-windows: windows

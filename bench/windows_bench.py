@@ -1,10 +1,13 @@
 """Benchmarks of the Windows program under Wine, on an X server of its own and in a Wine prefix of
-its own: the time from its start to its first frame (the window showing the blank picture), and
-the processor time it takes while idle, its own and the Wine server's.
+its own: the time from its start to its first frame (the window showing the blank picture), the
+processor time it takes while idle, its own and the Wine server's, and how fast it reads its keys
+from a file and from a Windows pipe.
 
 Every figure is printed with its goal; none is asserted. The programs are named by the
-environment: PENTRAIL_WINDOWS (pentrail.exe), and PENTRAIL and CLOSE_WINDOW, which the end-to-end
-tests' modules need. The console's output is left unread: Wine's console writes little to it.
+environment: PENTRAIL_WINDOWS (pentrail.exe, beside which are pentrail.com, the console program
+that a console starts, and the tests' pipe feeder tests/windows_pipe.exe), and PENTRAIL and
+CLOSE_WINDOW, which the end-to-end tests' modules need. The console's output is left unread:
+Wine's console writes little to it.
 """
 
 import os
@@ -47,8 +50,32 @@ def wineserver_pid(prefix):
     return None
 
 
+# Keys to read: 20 million, then Q.
+KEYS = b"dswa" * 5_000_000 + b"q"
+
+
+def measure_reading(program, feeder, environment, folder):
+    """Prints how fast the program takes its keys from a file and from a Windows pipe."""
+    keys = os.path.join(folder, "keys")
+    with open(keys, "wb") as file:
+        file.write(KEYS)
+    megabytes = len(KEYS) / 1e6
+    for name, command, stdin in [
+        ("a file", [WINE, program], keys),
+        ("a Windows pipe", [WINE, feeder, "keys", "Z:" + program.replace("/", "\\")], os.devnull),
+    ]:
+        with open(stdin, "rb") as source:
+            started = time.monotonic()
+            subprocess.run(command, env=environment, cwd=folder, stdin=source,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+            seconds = time.monotonic() - started
+        print(f"keys from {name}: {megabytes / seconds:.1f} MB/s ({megabytes:.0f} MB in "
+              f"{seconds:.2f} s, Wine's start included; goal: a pipe as fast as a file)")
+
+
 def main():
-    program = os.path.abspath(os.environ["PENTRAIL_WINDOWS"])
+    build = os.path.dirname(os.path.abspath(os.environ["PENTRAIL_WINDOWS"]))
+    program = os.path.join(build, "pentrail.com")
     with virtual_display.VirtualDisplay() as display, tempfile.TemporaryDirectory() as folder:
         environment = {
             **harness.program_environment(),
@@ -83,6 +110,8 @@ def main():
         starts.sort()
         print(f"start to first frame under Wine: median {starts[len(starts) // 2] * 1000:.0f} ms, "
               f"best {starts[0] * 1000:.0f} ms of {STARTS} (the prefix made beforehand)")
+        measure_reading(program, os.path.join(build, "tests", "windows_pipe.exe"), environment,
+                        folder)
         subprocess.run(["wineserver", "-k"], env=environment, check=False)
 
 

@@ -1,5 +1,6 @@
 // pentrail on Windows: draws with a one-pixel pen on a 320x200 four-colour screen, shown in a
-// window, from the keyboard or from redirected standard input.
+// window, from the keyboard or from redirected standard input. Built twice: as pentrail.exe, a
+// window program, and as pentrail.com, a console program.
 #include <memory>
 #include <variant>
 
@@ -25,9 +26,6 @@ std::unique_ptr<host::win32::Window> open_window(host::DisplayKind kind) {
     host::win32::EndEvents end_events;
     host::win32::ConsoleDevices console_devices;
     const std::unique_ptr<host::win32::Window> window = open_window(choices.display);
-    if (window) {
-        console_devices.hide_if_its_own();
-    }
     pc::VideoAdapter video(pc::video_setup_of(window != nullptr), console_devices);
     host::win32::EventLoop input(end_events, console_devices.keyboard(), window.get(), video);
     pc::KeyboardService keyboard(input);

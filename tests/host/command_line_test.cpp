@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -107,6 +108,11 @@ TEST(CommandLine, PrintsTheUsageOrTheVersionOrOneLineThatNamesTheMistake) {
                              "braille", "none", "PENTRAIL_DISPLAY", "--keys=SOURCE", "keyboard",
                              "--version"}) {
         EXPECT_NE(usage.find(kind), std::string::npos) << kind;
+    }
+    // Every line fits a console window of 80 columns without wrapping.
+    std::istringstream lines(usage);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LT(line.size(), 80U) << line;
     }
     struct Case {
         const char* name;

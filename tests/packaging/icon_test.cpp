@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "icon/icon_file.hpp"
 #include "icon/key_file_machine.hpp"
 #include "icon/square_icon.hpp"
 
@@ -161,6 +163,64 @@ TEST(MaskableIcon, IsTheSquareIconShrunkIntoTheMiddle) {
                                         "..............", ".....####.....", "..............",
                                         "..............", "..............", "..............",
                                         "..............", ".............."}));
+}
+
+std::uint32_t little_endian_at(const std::string& bytes, std::size_t at, int count) {
+    std::uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i) {
+        value = value << 8 | static_cast<std::uint8_t>(bytes.at(at + static_cast<std::size_t>(i)));
+    }
+    return value;
+}
+
+TEST(WindowsIconFile, HoldsEachSizeAsABitmapOfTheIconsColoursAndTheLargestAsAPng) {
+    const host::ShownPicture picture = drawn_by("4\nddddssss\n");
+    const std::vector<int> sizes = {16, 20, 48, 256};
+    const std::string file = icon::windows_icon_file(picture, sizes);
+
+    ASSERT_EQ(little_endian_at(file, 0, 4), 0x00010000U) << "an icon file";
+    ASSERT_EQ(little_endian_at(file, 4, 2), sizes.size());
+    for (std::size_t entry = 0; entry < sizes.size(); ++entry) {
+        const int size = sizes[entry];
+        SCOPED_TRACE(size);
+        const std::size_t at = 6 + 16 * entry;
+        EXPECT_EQ(little_endian_at(file, at, 1), static_cast<std::uint32_t>(size % 256));
+        EXPECT_EQ(little_endian_at(file, at + 1, 1), static_cast<std::uint32_t>(size % 256));
+        const std::uint32_t length = little_endian_at(file, at + 8, 4);
+        const std::uint32_t offset = little_endian_at(file, at + 12, 4);
+        ASSERT_LE(std::size_t{offset} + length, file.size());
+        const std::string image = file.substr(offset, length);
+        if (size == 256) {
+            EXPECT_TRUE(image.starts_with("\x89PNG\r\n\x1a\n"));
+            continue;
+        }
+        ASSERT_EQ(little_endian_at(image, 4, 4), static_cast<std::uint32_t>(size));
+        ASSERT_EQ(little_endian_at(image, 8, 4), static_cast<std::uint32_t>(2 * size));
+        ASSERT_EQ(little_endian_at(image, 14, 2), 32U);
+        // The colours from the bottom row up, each blue, green, red and an opaque alpha.
+        const std::vector<std::uint8_t> icon =
+            icon::square_icon(picture, icon::drawn_area(picture), size);
+        for (int row = 0; row < size; ++row) {
+            for (int column = 0; column < size; ++column) {
+                const host::Rgb colour =
+                    picture.colours[icon[static_cast<std::size_t>(row * size + column)]];
+                const std::size_t pixel =
+                    40 + 4 * static_cast<std::size_t>((size - 1 - row) * size + column);
+                ASSERT_EQ(little_endian_at(image, pixel, 4),
+                          0xFF000000U | std::uint32_t{colour.red} << 16 |
+                              std::uint32_t{colour.green} << 8 | colour.blue)
+                    << row << ", " << column;
+            }
+        }
+        // Then the mask, all clear, in rows of whole 32-bit words.
+        const auto mask_size = static_cast<std::size_t>(size * ((size + 31) / 32 * 4));
+        EXPECT_EQ(image.size(), 40 + 4 * static_cast<std::size_t>(size * size) + mask_size);
+        EXPECT_EQ(image.find_first_not_of('\0', image.size() - mask_size), std::string::npos);
+    }
+}
+
+TEST(WindowsIconFile, HoldsNoIconAbove256) {
+    EXPECT_THROW(icon::windows_icon_file(drawn_by("dd"), {512}), std::runtime_error);
 }
 
 }  // namespace

@@ -11,23 +11,42 @@
 namespace host {
 namespace {
 
-constexpr std::string_view usage =
+// The usage, within 80 columns (a console window's width as it opens), naming what the display
+// can be here: Windows shows no picture in a terminal.
+constexpr std::string_view usage_start =
     "Usage: pentrail [--display=KIND] [--keys=SOURCE]\n"
-    "Draws with a one-pixel pen on a 320x200 four-colour screen: W, A, S and D move the pen,\n"
-    "0 to 9 and Y, U, I, O, P choose the background colour, Space clears, Q quits. Keys come\n"
-    "from the keyboard, or from standard input when it is redirected.\n"
-    "\n"
-    "  --display=KIND  where to show the picture: auto (the default: the first that can show\n"
-    "                  it, in this order), window, kitty, sixel, half-blocks, sextants,\n"
-    "                  braille; or none, which ends with the report of a PC without colour\n"
-    "                  graphics\n"
-    "  --keys=SOURCE   where the keys come from: auto (the default: standard input when it is\n"
-    "                  redirected, else the keyboard) or keyboard (the window's or the\n"
-    "                  terminal's, whatever standard input is, as a desktop's menu starts it)\n"
+    "Draws with a one-pixel pen on a 320x200 four-colour screen: W, A, S and D move\n"
+    "the pen, 0 to 9 and Y, U, I, O, P choose the background colour, Space clears,\n"
+    "Q quits. Keys come from the keyboard, or from standard input when it is\n"
+    "redirected.\n"
+    "\n";
+#ifdef _WIN32
+constexpr std::string_view usage_of_display =
+    "  --display=KIND  where to show the picture: auto (the default) or window; or\n"
+    "                  none, which ends with the report of a PC without colour\n"
+    "                  graphics\n";
+#else
+constexpr std::string_view usage_of_display =
+    "  --display=KIND  where to show the picture: auto (the default: the first\n"
+    "                  that can show it, in this order), window, kitty, sixel,\n"
+    "                  half-blocks, sextants, braille; or none, which ends with the\n"
+    "                  report of a PC without colour graphics\n";
+#endif
+constexpr std::string_view usage_end =
+    "  --keys=SOURCE   where the keys come from: auto (the default: standard input\n"
+    "                  when it is redirected, else the keyboard) or keyboard (the\n"
+    "                  window's or the terminal's keys, whatever standard input is)\n"
     "  --help          print this help and exit\n"
     "  --version       print the version and exit\n"
     "\n"
-    "The environment variable PENTRAIL_DISPLAY gives the KIND when --display does not.\n";
+    "The variable PENTRAIL_DISPLAY gives the KIND when --display does not.\n";
+
+std::string usage() {
+    std::string text(usage_start);
+    text += usage_of_display;
+    text += usage_end;
+    return text;
+}
 
 constexpr std::string_view version = "pentrail " PENTRAIL_VERSION "\n";
 constexpr int usage_error = 2;
@@ -60,7 +79,7 @@ Message mistake(std::string_view what) {
     std::string text = "pentrail: ";
     text += what;
     text += '\n';
-    text += usage;
+    text += usage();
     return {std::move(text), usage_error};
 }
 
@@ -91,7 +110,7 @@ class Reader {
   private:
     std::optional<Message> read_argument(std::string_view argument) {
         if (argument == "--help") {
-            return Message{std::string(usage), 0};
+            return Message{usage(), 0};
         }
         if (argument == "--version") {
             return Message{std::string(version), 0};

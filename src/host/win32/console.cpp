@@ -36,11 +36,20 @@ bool is_keystroke(const INPUT_RECORD& record) {
     }
 }
 
+// A program started from the desktop has no standard input at all: its keys are the window's.
+KeySource key_source_of(KeySource chosen) {
+    HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+    return input == nullptr || input == INVALID_HANDLE_VALUE ? KeySource::keyboard : chosen;
+}
+
 }  // namespace
 
 Console::Console(ConsoleDevices& devices, const EndEvents& end_events, KeySource keys,
                  pc::KeyboardService& keyboard, EventLoop& input)
-    : NativeConsole(keys, keyboard), devices_(devices), end_events_(end_events), input_(input) {}
+    : NativeConsole(key_source_of(keys), keyboard),
+      devices_(devices),
+      end_events_(end_events),
+      input_(input) {}
 
 Console::~Console() {
     standard_input_.give_back_unused();
@@ -67,7 +76,7 @@ std::optional<std::uint8_t> Console::read_byte() {
     if (const auto byte = standard_input_.take_read_ahead()) {
         return byte;
     }
-    if (standard_input_.is_pipe()) {
+    if (standard_input_.is_pipe() && standard_input_.is_pipe_empty()) {
         input_.wait_for_byte_of_pipe(standard_input_);
     }
     if (standard_input_.read_more() == StandardInput::Outcome::ended) {

@@ -1,7 +1,6 @@
 #include "host/win32/console_devices.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 
 namespace host::win32 {
@@ -48,14 +47,6 @@ ConsoleDevices::~ConsoleDevices() {
         if (console) {
             ::CloseHandle(console);
         }
-    }
-}
-
-void ConsoleDevices::hide_if_its_own() {
-    std::array<DWORD, 2> processes{};
-    HWND console_window = ::GetConsoleWindow();
-    if (console_window && ::GetConsoleProcessList(processes.data(), processes.size()) == 1) {
-        ::ShowWindow(console_window, SW_HIDE);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "host/win32/console_keys.hpp"
 
-#include <array>
+#include <algorithm>
+#include <cstddef>
 
 namespace host::win32 {
 namespace {
@@ -28,21 +29,28 @@ WindowsKey key_of(const KEY_EVENT_RECORD& key) {
                           (key.dwControlKeyState & ENHANCED_KEY) != 0);
 }
 
+// The room an event needs: a press gives a keystroke for its key and one for its character,
+// each repeat again. An event of more repeats than the queue holds waits for an empty queue, and
+// loses what does not fit it.
+std::size_t room_needed_by(const INPUT_RECORD& record) {
+    if (record.EventType != KEY_EVENT) {
+        return 0;
+    }
+    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    return key.bKeyDown ? std::min(2 * std::size_t{key.wRepeatCount}, KeystrokeQueue::capacity) : 1;
+}
+
 }  // namespace
 
 void ConsoleKeys::take(KeystrokeQueue& keys) {
-    std::array<INPUT_RECORD, 16> records{};
-    DWORD waiting = 0;
-    while (console_input_ && ::GetNumberOfConsoleInputEvents(console_input_, &waiting) &&
-           waiting > 0) {
-        DWORD count = 0;
-        if (!::ReadConsoleInputW(console_input_, records.data(), records.size(), &count)) {
-            return;
-        }
-        for (DWORD i = 0; i < count; ++i) {
-            if (records[i].EventType == KEY_EVENT) {
-                take_key(records[i].Event.KeyEvent, keys);
-            }
+    // An event is read only when its keystrokes fit: the others wait in the console's buffer.
+    INPUT_RECORD record{};
+    DWORD count = 0;
+    while (console_input_ && ::PeekConsoleInputW(console_input_, &record, 1, &count) &&
+           count == 1 && room_needed_by(record) <= keys.room() &&
+           ::ReadConsoleInputW(console_input_, &record, 1, &count) && count == 1) {
+        if (record.EventType == KEY_EVENT) {
+            take_key(record.Event.KeyEvent, keys);
         }
     }
 }

@@ -37,14 +37,14 @@ void EventLoop::keep_window_alive() {
         return;
     }
     next_look_at_window_ = now + window_look_interval;
-    take_window_messages();
+    take_window_messages_dropping_keys();
     present_if_due();
 }
 
 void EventLoop::wait_for_byte_of_pipe(StandardInput& standard_input) {
     const HANDLE byte_read = standard_input.ask_for_byte();
     for (;;) {
-        take_window_messages();
+        take_window_messages_dropping_keys();
         if (sleep(present_if_due(), false, byte_read)) {
             return;
         }
@@ -63,6 +63,11 @@ void EventLoop::take_window_messages() {
         window_->take_events(keys_);
         stop_if_asked();
     }
+}
+
+void EventLoop::take_window_messages_dropping_keys() {
+    take_window_messages();
+    keys_.clear();
 }
 
 bool EventLoop::sleep(int timeout_ms, bool watch_console, HANDLE event) const {

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "host/picture/picture_name.hpp"
+#include "unicode.hpp"
 
 namespace host {
 namespace {
@@ -16,11 +17,11 @@ constexpr int most_tries = 1000;
 
 // Windows' own text of an error, without its line break.
 std::string reason_of(DWORD error) {
-    std::array<char, 256> text{};
+    std::array<wchar_t, 256> text{};
     const DWORD length =
-        ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+        ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
                          0, text.data(), static_cast<DWORD>(text.size()), nullptr);
-    std::string reason(text.data(), length);
+    std::string reason = win32::utf8_of({text.data(), length});
     while (!reason.empty() &&
            (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.')) {
         reason.pop_back();

@@ -61,9 +61,51 @@ StandardInput::Outcome StandardInput::take_byte_of_pipe() {
     return Outcome::read;
 }
 
+bool StandardInput::is_pipe_empty() {
+    take_used_of_pipe();
+    DWORD waiting = 0;
+    // The byte the thread was asked for comes before any that wait.
+    return is_asked_ || !::PeekNamedPipe(handle_, nullptr, 0, nullptr, &waiting, nullptr) ||
+           waiting == 0;
+}
+
+bool StandardInput::peek_pipe() {
+    DWORD count = 0;
+    if (is_asked_ ||
+        !::PeekNamedPipe(handle_, buffer_.data(), static_cast<DWORD>(buffer_.size()), &count,
+                         nullptr, nullptr) ||
+        count == 0) {
+        return false;
+    }
+    next_ = 0;
+    end_ = count;
+    is_peeked_ = true;
+    return true;
+}
+
+void StandardInput::take_used_of_pipe() {
+    if (!is_peeked_) {
+        return;
+    }
+    // The bytes are there: no one else reads the pipe while the program runs.
+    std::size_t taken = 0;
+    while (taken < next_) {
+        DWORD count = 0;
+        if (!::ReadFile(handle_, buffer_.data() + taken, static_cast<DWORD>(next_ - taken), &count,
+                        nullptr) ||
+            count == 0) {
+            break;
+        }
+        taken += count;
+    }
+    is_peeked_ = false;
+    next_ = end_ = 0;
+}
+
 StandardInput::Outcome StandardInput::read_more() {
     if (is_pipe()) {
-        return take_byte_of_pipe();
+        take_used_of_pipe();
+        return peek_pipe() ? Outcome::read : take_byte_of_pipe();
     }
     const DWORD wanted = is_file_ ? static_cast<DWORD>(buffer_.size()) : 1;
     DWORD count = 0;
@@ -77,6 +119,7 @@ StandardInput::Outcome StandardInput::read_more() {
 }
 
 void StandardInput::give_back_unused() {
+    take_used_of_pipe();
     if (is_file_ && next_ < end_) {
         LARGE_INTEGER back{};
         back.QuadPart = -static_cast<LONGLONG>(end_ - next_);

@@ -1,13 +1,18 @@
 #include "host/win32/window.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
+
+#include "unicode.hpp"
 
 namespace host::win32 {
 namespace {
 
 constexpr const wchar_t* class_name = L"pentrail";
 constexpr DWORD windowed_style = WS_OVERLAPPEDWINDOW;
+// A key message gives at most one keystroke: the character of a key comes as a message of its own.
+constexpr std::size_t most_keystrokes_of_a_message = 1;
 
 // Bit 30 of a key message's lParam: the key was down already, the press is an auto-repeat.
 bool is_repeat(LPARAM flags) {
@@ -49,6 +54,13 @@ int first_scale_in_the_work_area() {
     return first_scale(work.right - work.left, work.bottom - work.top);
 }
 
+// The program file's own icon (its resource PENTRAIL), in the size that Windows' metrics name.
+HICON program_icon(HINSTANCE program, int width_metric, int height_metric) {
+    return static_cast<HICON>(::LoadImageW(program, L"PENTRAIL", IMAGE_ICON,
+                                           ::GetSystemMetrics(width_metric),
+                                           ::GetSystemMetrics(height_metric), LR_SHARED));
+}
+
 FramePacer::Clock::duration refresh_interval() {
     HDC screen = ::GetDC(nullptr);
     const int rate = ::GetDeviceCaps(screen, VREFRESH);
@@ -67,7 +79,8 @@ std::unique_ptr<Window> Window::open() {
     window_class.lpfnWndProc = take_message;
     window_class.hInstance = ::GetModuleHandleW(nullptr);
     window_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    window_class.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
+    window_class.hIcon = program_icon(window_class.hInstance, SM_CXICON, SM_CYICON);
+    window_class.hIconSm = program_icon(window_class.hInstance, SM_CXSMICON, SM_CYSMICON);
     window_class.lpszClassName = class_name;
     if (!::RegisterClassExW(&window_class)) {
         return nullptr;
@@ -82,7 +95,7 @@ std::unique_ptr<Window> Window::open() {
     if (!handle) {
         return nullptr;
     }
-    ::SetWindowTextA(handle, WindowUpdates::title);
+    window->set_title(WindowUpdates::title);
     ::ShowWindow(handle, SW_SHOWNORMAL);
     return window;
 }
@@ -112,12 +125,23 @@ LRESULT CALLBACK Window::take_message(HWND handle, UINT message, WPARAM w, LPARA
 
 void Window::take_events(KeystrokeQueue& keys) {
     keys_ = &keys;
-    MSG message;
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&message);
-        ::DispatchMessageW(&message);
+    while (take_message_in(0, WM_KEYFIRST - 1) || take_message_in(WM_KEYLAST + 1, UINT_MAX)) {
+    }
+    // Key messages beyond the room wait in the window's queue, in their order, for the next take.
+    while (keys.room() >= most_keystrokes_of_a_message &&
+           take_message_in(WM_KEYFIRST, WM_KEYLAST)) {
     }
     keys_ = nullptr;
+}
+
+bool Window::take_message_in(UINT first, UINT last) {
+    MSG message;
+    if (!::PeekMessageW(&message, nullptr, first, last, PM_REMOVE)) {
+        return false;
+    }
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+    return true;
 }
 
 bool Window::take(UINT message, WPARAM w, LPARAM l) {
@@ -256,7 +280,7 @@ void Window::show(const std::uint32_t* canvas, Size size, Rectangle area) {
 }
 
 void Window::set_title(const char* title) {
-    ::SetWindowTextA(window_, title);
+    ::SetWindowTextW(window_, utf16_of(title).c_str());
 }
 
 void Window::send(HDC device, const std::uint32_t* canvas, Size size, Rectangle area) {

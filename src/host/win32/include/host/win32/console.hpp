@@ -18,7 +18,8 @@ class EventLoop;
 // The operating system's console services on Windows: the standard handles, with the console
 // the program was started from (cmd, PowerShell, Windows Terminal) as the console. The console's
 // own Ctrl+C handling stands in for the break checking. When the keys are to come from the
-// keyboard, standard input counts as the console whatever it is, and is never read.
+// keyboard, or there is no standard input at all (a start from the desktop), standard input
+// counts as the console whatever it is, and is never read.
 class Console : public NativeConsole {
   public:
     // `keyboard` is the one whose type-ahead buffer a flush empties, `input` the one that keeps

@@ -24,9 +24,6 @@ class ConsoleDevices : public pc::TextScreen {
     // Whether the console's keyboard is there to read and to set modes on.
     bool has_keyboard() const { return input_mode_.has_value(); }
 
-    // Hides the console window when it is the program's alone (the program was started from the
-    // desktop, not from a console), while the program's own window shows the picture.
-    void hide_if_its_own();
     // Puts the keyboard's mode and the cursor back as they were found.
     void give_back();
 

@@ -35,6 +35,9 @@ class EventLoop : public pc::KeySource {
   private:
     void stop_if_asked() const;
     void take_window_messages();
+    // While redirected input is the keys, the window's keys are of no use: they go, so that none
+    // waits in the window's queue.
+    void take_window_messages_dropping_keys();
     // Sleeps until a message for the window, an end request, a console key when
     // `watch_console`, or `event` (when given) comes, at most `timeout_ms` (-1: no limit); true
     // when `event` came.

@@ -25,8 +25,8 @@ class Window : public PictureOutput, private NativeWindow {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Takes the messages that wait for the window: keys typed into it into `keys`, closing,
-    // exposure, resizing.
+    // Takes the messages that wait for the window: closing, exposure, resizing, and keys typed
+    // into it into `keys`, as many as it has room for.
     void take_events(KeystrokeQueue& keys) override;
     bool is_closed() const override { return is_closed_; }
     // Presents the picture when it changed and a refresh is due, also the whole window after
@@ -40,6 +40,8 @@ class Window : public PictureOutput, private NativeWindow {
     // The window's state; its handle comes with the first message Windows sends it.
     Window();
     static LRESULT CALLBACK take_message(HWND window, UINT message, WPARAM w, LPARAM l);
+    // Takes the oldest message numbered from `first` to `last`; false when none waits.
+    bool take_message_in(UINT first, UINT last);
     // Whether the window took the message itself: false sends it on to Windows' own handling.
     bool take(UINT message, WPARAM w, LPARAM l);
     void take_key_down(WPARAM virtual_key, LPARAM flags);
