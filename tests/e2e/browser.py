@@ -58,9 +58,10 @@ class ProtocolError(RuntimeError):
 
 
 class Browser:
-    """A headless Chromium with one page, attached to over --remote-debugging-pipe."""
+    """A headless Chromium with one page, attached to over --remote-debugging-pipe; `arguments`
+    are Chromium's own beside the harness's."""
 
-    def __init__(self, width=1024, height=768):
+    def __init__(self, width=1024, height=768, arguments=()):
         self._profile = tempfile.mkdtemp(prefix="pentrail-chromium-")
         to_browser_read, self._to_browser = os.pipe()
         self._from_browser, from_browser_write = os.pipe()
@@ -72,6 +73,7 @@ class Browser:
 
         arguments = [
             chromium_path(),
+            *arguments,
             "--headless",
             "--remote-debugging-pipe",
             "--disable-gpu",
