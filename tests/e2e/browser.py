@@ -24,14 +24,15 @@ def chromium_path():
 
 
 class PageServer:
-    """The page's own server (scripts/serve-web, as `make run-web` starts it) on `folder`."""
+    """The page's own server (scripts/serve-web, as `make run-web` starts it) on `folder`; its log
+    of requests goes to the file `log` where one is given."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, log=subprocess.DEVNULL):
         script = os.path.join(os.path.dirname(__file__), "..", "..", "scripts", "serve-web")
         self._process = subprocess.Popen(
             [sys.executable, script, folder],
             stdout=subprocess.PIPE,
-            stderr=subprocess.DEVNULL,
+            stderr=log,
             text=True,
         )
         line = self._process.stdout.readline()

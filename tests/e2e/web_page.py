@@ -426,30 +426,71 @@ class PageMessageTest(PageTestCase):
         self.browser.open("file://" + os.path.join(os.path.abspath(WEB_DIR), "index.html"))
         self.assert_says("PENTRAIL runs only from a web server, not from a file: `make run-web` "
                          "serves it.", "the page from a file")
+        thrown = [event for event in self.browser.events
+                  if event.get("method") == "Runtime.exceptionThrown"]
+        self.assertEqual(thrown, [], "nothing is tried that a file cannot do")
 
 
-class PageLayoutShiftTest(PageTestCase):
+class PageOnDevicesTestCase(PageTestCase):
+    # A desktop's window of the picture's own shape and a phone, by touch.
+    DEVICES = [
+        ("desktop", False, {"width": 400, "height": 300, "mobile": False}),
+        ("phone", True, {"width": 360, "height": 640, "mobile": True}),
+    ]
+
+    def open_on(self, touch, metrics):
+        """Opens the page on the device, and waits until the program has handed it its keys."""
+        self.browser.page("Emulation.setTouchEmulationEnabled", enabled=touch, maxTouchPoints=5)
+        self.browser.page("Emulation.setDeviceMetricsOverride", deviceScaleFactor=2, **metrics)
+        self.open_page()
+        self.browser.wait_for("document.querySelectorAll('#keys button').length > 0",
+                              "the on-screen keys")
+
+
+class PageLayoutShiftTest(PageOnDevicesTestCase):
     def test_nothing_moves_as_the_page_loads_on_a_desktop_or_a_phone(self):
-        for name, touch, metrics in [
-            ("desktop", False, {"width": 400, "height": 300, "mobile": False}),
-            ("phone", True, {"width": 360, "height": 640, "mobile": True}),
-        ]:
+        self.browser.page("Page.addScriptToEvaluateOnNewDocument", source="""
+            window.shifts = [];
+            new PerformanceObserver((list) => {
+                window.shifts.push(...list.getEntries().map((entry) => entry.value));
+            }).observe({ type: "layout-shift", buffered: true });""")
+        for name, touch, metrics in self.DEVICES:
             with self.subTest(name):
-                self.browser.page("Emulation.setTouchEmulationEnabled", enabled=touch,
-                                  maxTouchPoints=5)
-                self.browser.page("Emulation.setDeviceMetricsOverride", deviceScaleFactor=2,
-                                  **metrics)
-                self.browser.page("Page.addScriptToEvaluateOnNewDocument", source="""
-                    window.shifts = [];
-                    new PerformanceObserver((list) => {
-                        window.shifts.push(...list.getEntries().map((entry) => entry.value));
-                    }).observe({ type: "layout-shift", buffered: true });""")
-                self.open_page()
-                self.browser.wait_for("document.querySelectorAll('#keys button').length > 0",
-                                      "the on-screen keys")
+                self.open_on(touch, metrics)
                 self.next_frames()
                 time.sleep(0.5)
                 self.assertEqual(self.browser.evaluate("window.shifts"), [])
+
+
+def axe_core_script():
+    """axe-core's script, where scripts/install-deps test installs it."""
+    cache = os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache")
+    path = os.path.join(cache, "pentrail", "npm", "node_modules", "axe-core", "axe.min.js")
+    if not os.path.isfile(path):
+        raise RuntimeError(f"no axe-core at {path}: scripts/install-deps test installs it")
+    with open(path, encoding="utf-8") as file:
+        return file.read()
+
+
+class PageAccessibilityTest(PageOnDevicesTestCase):
+    def test_axe_core_finds_nothing_on_a_desktop_or_a_phone(self):
+        script = axe_core_script()
+        for name, touch, metrics in self.DEVICES:
+            with self.subTest(name):
+                self.open_on(touch, metrics)
+                self.browser.evaluate(script)
+                # Every rule of WCAG 2.2 A and AA and of axe's best practices, and whether each
+                # control's visible label lies inside its accessible name.
+                violations = self.browser.evaluate(
+                    """axe.run(document, {
+                        runOnly: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa",
+                                  "best-practice", "experimental"],
+                    }).then((results) => results.violations.map((violation) =>
+                        `${violation.id}: ${violation.nodes.map((node) => node.html).join(", ")}`))""",
+                    awaiting=True)
+                self.assertEqual(violations, [])
+                self.assertIn("drawing program", self.browser.evaluate(
+                    "document.querySelector('meta[name=description]').content"))
 
 
 class PageWithoutCanvasTest(PageTestCase):

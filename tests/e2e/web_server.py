@@ -63,11 +63,16 @@ class PageServerTest(unittest.TestCase):
                 self.assertNotEqual(headers.get("Connection"), "close")
         self.assertIsNotNone(connection.sock, "the connection stays open")
 
-    def test_an_unchanged_file_asked_again_costs_no_bytes(self):
+    def test_an_unchanged_file_asked_again_costs_no_bytes_and_a_changed_one_comes_whole(self):
         _, headers, _ = self.get("/page.js")
-        status, _, body = self.get("/page.js", headers={
-            "Host": f"127.0.0.1:{self.port}", "If-Modified-Since": headers["Last-Modified"]})
+        asked_again = {"Host": f"127.0.0.1:{self.port}", "If-None-Match": headers["ETag"]}
+        status, _, body = self.get("/page.js", headers=asked_again)
         self.assertEqual((status, body), (304, b""))
+        # A rebuild within the same second as the first answer.
+        path = os.path.join(self.top.name, "page", "page.js")
+        os.utime(path, ns=(os.stat(path).st_atime_ns, os.stat(path).st_mtime_ns + 1))
+        status, _, body = self.get("/page.js", headers=asked_again)
+        self.assertEqual((status, body), (200, SCRIPT))
 
     def test_nothing_outside_the_folder_nor_other_than_a_regular_file_is_served(self):
         for name, target in [
