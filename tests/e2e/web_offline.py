@@ -135,7 +135,8 @@ class InstallablePageTest(PageTestCase):
         self.assertIn("/pentrail.wasm", downloads)
         self.assertIn("/pentrail-512.png", downloads, "the worker keeps what the page did not load")
         self.assertEqual(sorted(downloads), sorted(set(downloads)), "no file twice")
-        self.assertEqual([answer for answer in answers if answer[1] != "200"], [])
+        # The browser may ask again for an icon it shows, which costs no bytes.
+        self.assertEqual([answer for answer in answers if answer[1] not in ("200", "304")], [])
         print(f"\nfirst visit: {len(answers)} requests for {len(set(downloads))} files")
 
     def test_a_new_build_is_the_one_shown_at_the_first_visit_after_it(self):
