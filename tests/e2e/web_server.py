@@ -50,18 +50,20 @@ class PageServerTest(unittest.TestCase):
 
     def test_files_come_over_one_kept_alive_http_1_1_connection_with_their_headers(self):
         connection = self.connection()
+        sockets = []
         for target, content, kind in [("/", INDEX, "text/html"), ("/page.js", SCRIPT, "text/javascript"),
                                       ("/index.html?x=1", INDEX, "text/html"),
                                       ("/alias.js", SCRIPT, "text/javascript")]:
             with self.subTest(target):
                 status, headers, body = self.get(target, connection)
                 self.assertEqual((status, body), (200, content))
-                self.assertEqual(connection.sock.getpeername()[1], self.port)
+                sockets.append(connection.sock)
                 self.assertEqual(headers["Content-Type"], kind)
                 self.assertEqual(headers["Cache-Control"], "no-cache")
                 self.assertEqual(headers["X-Content-Type-Options"], "nosniff")
                 self.assertNotEqual(headers.get("Connection"), "close")
-        self.assertIsNotNone(connection.sock, "the connection stays open")
+        self.assertIsNotNone(sockets[0], "the connection stays open")
+        self.assertTrue(all(sock is sockets[0] for sock in sockets), "one connection for all")
 
     def test_an_unchanged_file_asked_again_costs_no_bytes_and_a_changed_one_comes_whole(self):
         _, headers, _ = self.get("/page.js")
