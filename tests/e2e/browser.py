@@ -24,14 +24,15 @@ def chromium_path():
 
 
 class PageServer:
-    """The page's own server (scripts/serve-web, as `make run-web` starts it) on `folder`."""
+    """The page's own server (scripts/serve-web, as `make run-web` starts it) on `folder`; its log
+    of requests goes to the file `log` where one is given."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, log=subprocess.DEVNULL):
         script = os.path.join(os.path.dirname(__file__), "..", "..", "scripts", "serve-web")
         self._process = subprocess.Popen(
             [sys.executable, script, folder],
             stdout=subprocess.PIPE,
-            stderr=subprocess.DEVNULL,
+            stderr=log,
             text=True,
         )
         line = self._process.stdout.readline()
@@ -58,9 +59,10 @@ class ProtocolError(RuntimeError):
 
 
 class Browser:
-    """A headless Chromium with one page, attached to over --remote-debugging-pipe."""
+    """A headless Chromium with one page, attached to over --remote-debugging-pipe; `arguments`
+    are Chromium's own beside the harness's."""
 
-    def __init__(self, width=1024, height=768):
+    def __init__(self, width=1024, height=768, arguments=()):
         self._profile = tempfile.mkdtemp(prefix="pentrail-chromium-")
         to_browser_read, self._to_browser = os.pipe()
         self._from_browser, from_browser_write = os.pipe()
@@ -72,6 +74,7 @@ class Browser:
 
         arguments = [
             chromium_path(),
+            *arguments,
             "--headless",
             "--remote-debugging-pipe",
             "--disable-gpu",

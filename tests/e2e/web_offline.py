@@ -1,6 +1,6 @@
 """The page as something to install and to use without a network, in Debian's Chromium, headless:
-its icons, manifest and service worker served without a missing file; opened again with its
-server stopped; a new build taking over from the old; and the page opened from a file."""
+its icons, manifest and service worker served without a missing file, each downloaded once;
+opened again with its server stopped; a new build shown at once and taking over from the old."""
 
 import os
 import pathlib
@@ -12,7 +12,7 @@ import unittest
 import browser
 import png
 from pictures import BLACK, PALETTE, WHITE
-from web_page import ENDED, WEB_DIR, PageTestCase
+from web_page import WEB_DIR, PageTestCase
 
 ICON_SIZES = (32, 192, 512)
 # The icon's keys draw white lines on blue.
@@ -124,7 +124,22 @@ class InstallablePageTest(PageTestCase):
         self.assert_picture(set(), BLACK, "a fresh program offline")
         self.assertEqual([f for f in self.failed_requests() if f.startswith("uncaught")], [])
 
-    def test_a_new_build_replaces_the_kept_files(self):
+    def test_the_first_visit_downloads_each_file_once(self):
+        with tempfile.TemporaryFile("w+") as log:
+            with browser.PageServer(WEB_DIR, log=log) as server:
+                self.browser.open(server.address)
+                self.wait_for_service_worker()
+            log.seek(0)
+            answers = re.findall(r'"GET (\S+) HTTP/1\.1" (\d+)', log.read())
+        downloads = [path for path, status in answers if status == "200"]
+        self.assertIn("/pentrail.wasm", downloads)
+        self.assertIn("/pentrail-512.png", downloads, "the worker keeps what the page did not load")
+        self.assertEqual(sorted(downloads), sorted(set(downloads)), "no file twice")
+        # The browser may ask again for an icon it shows, which costs no bytes.
+        self.assertEqual([answer for answer in answers if answer[1] not in ("200", "304")], [])
+        print(f"\nfirst visit: {len(answers)} requests for {len(set(downloads))} files")
+
+    def test_a_new_build_is_the_one_shown_at_the_first_visit_after_it(self):
         with tempfile.TemporaryDirectory(prefix="pentrail-page-") as folder:
             page = pathlib.Path(folder) / "page"
             shutil.copytree(WEB_DIR, page)
@@ -134,13 +149,16 @@ class InstallablePageTest(PageTestCase):
                 old = self.cache_names()
                 self.assertEqual(len(old), 1)
                 self.rebuild(page)
-                # The next visit finds the new worker, which keeps the new files and takes over.
+                # The next visit shows the new page, and finds the new worker, which keeps the
+                # new files and takes over.
                 self.browser.open(server.address)
+                self.assertEqual(self.browser.evaluate("document.title"), "PENTRAIL, rebuilt")
                 self.browser.wait_for(
                     f"caches.keys().then((names) => window.kept = names) && "
                     f"window.kept && window.kept.length === 1 && window.kept[0] !== {old[0]!r}",
                     "the new build's cache alone",
                 )
+            # Without the server, from the new build's kept files.
             self.browser.open(server.address)
             self.browser.wait_for(
                 "performance.getEntriesByName('pentrail-first-frame').length > 0", "the first frame"
@@ -159,17 +177,6 @@ class InstallablePageTest(PageTestCase):
         worker.write_text(
             re.sub(r'"pentrail-[0-9a-f]+"', '"pentrail-rebuilt"', worker.read_text())
         )
-
-    def test_opened_from_a_file_the_page_says_how_to_serve_it(self):
-        address = pathlib.Path(WEB_DIR).resolve().joinpath("index.html").as_uri()
-        self.browser.open(address)
-        self.browser.wait_for(
-            "document.getElementById('status').textContent.includes('make run-web')",
-            "the page to say how to serve it",
-        )
-        self.assertIn("make run-web", self.status())
-        self.assertEqual([f for f in self.failed_requests() if f.startswith("uncaught")], [])
-        self.assertNotEqual(self.status(), ENDED)
 
 
 if __name__ == "__main__":

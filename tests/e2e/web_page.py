@@ -173,6 +173,40 @@ class PageTest(PageTestCase):
         self.type("ad")
         self.assert_picture({(159, 100), CENTRE}, YELLOW, "after Space the pen starts at the centre")
 
+    def test_the_browsers_shortcuts_stay_the_browsers_and_the_programs_keys_the_pages(self):
+        self.open_page()
+        self.type("d")
+        self.assert_picture({(161, 100)}, BLACK, "the key before the others")
+        # A listener after the page's notes whether the page kept the key from the browser, then
+        # keeps it itself, so that the browser does not reload or go back under the test.
+        self.browser.evaluate(
+            """window.kept = [];
+            window.addEventListener("keydown", (event) => {
+                window.kept.push(event.defaultPrevented);
+                event.preventDefault();
+            });"""
+        )
+        browsers = [
+            ("Ctrl+plus", "Equal", "=", CTRL), ("Ctrl+minus", "Minus", "-", CTRL),
+            ("Ctrl+0", "Digit0", "0", CTRL), ("F5", "F5", "F5", 0), ("Ctrl+R", "KeyR", "r", CTRL),
+            ("Ctrl+F", "KeyF", "f", CTRL), ("Alt+Left", "ArrowLeft", "ArrowLeft", ALT),
+            ("F11", "F11", "F11", 0), ("Ctrl+Shift+I", "KeyI", "I", CTRL | SHIFT),
+        ]
+        pages = [
+            ("Space", "Space", " ", 0), ("Tab", "Tab", "Tab", 0), ("ArrowDown", "ArrowDown", "ArrowDown", 0),
+            ("Backspace", "Backspace", "Backspace", 0), ("Slash", "Slash", "/", 0),
+            ("Quote", "Quote", "'", 0), ("Shift+Tab", "Tab", "Tab", SHIFT),
+        ]
+        for keys, kept in [(browsers, False), (pages, True)]:
+            for name, code, key, modifiers in keys:
+                with self.subTest(name):
+                    self.browser.evaluate("window.kept.length = 0")
+                    self.browser.key(code, key, "", modifiers)
+                    self.assertEqual(self.browser.evaluate("window.kept"), [kept])
+            if not kept:
+                self.assert_picture({(161, 100)}, BLACK, "the program ignores the browser's keys")
+        self.assertEqual(self.browser.evaluate("document.activeElement.id"), "screen")
+
     def test_alt_enter_switches_full_screen_on_and_off(self):
         self.open_page()
         self.type("d")
@@ -267,11 +301,17 @@ class PageTest(PageTestCase):
                 self.type("d")
                 self.assert_picture({(161, 100)}, BLACK, "keys still draw")
 
+    def save_row_height(self):
+        """The height of the row below the picture that holds the save control, in CSS pixels."""
+        return self.browser.evaluate(
+            "innerHeight - document.getElementById('screen').getBoundingClientRect().height")
+
     def test_a_resize_keeps_the_picture_4_by_3_centred_in_the_border(self):
         self.open_page("#keys=" + FRAME_KEYS)
         self.assert_picture(FRAME, 1, "the frame along the edges")
+        save_row = self.save_row_height()
         # Sizes wider and taller than 4:3, at several device pixel ratios.
-        for width, height, scale in [(1100, 850, 1), (600, 900, 2), (1000, 700, 1.5)]:
+        for width, height, scale in [(1100, 850, 1), (600, 900, 2), (1000, 700, 1.5), (400, 300, 1)]:
             with self.subTest(f"{width}x{height} at {scale}"):
                 self.browser.page(
                     "Emulation.setDeviceMetricsOverride",
@@ -283,19 +323,24 @@ class PageTest(PageTestCase):
                 self.next_frames()
                 shot = self.shot()
                 self.assertEqual(
-                    (shot.width, shot.height), (round(width * scale), round(height * scale)),
+                    (shot.width, shot.height),
+                    (round(width * scale), round((height - save_row) * scale)),
                     "the canvas has the device pixels it is shown at",
                 )
                 self.assertEqual(differences(shot, FRAME, 1), [])
-                left, top, width, height = picture_rectangle(shot.width, shot.height)
-                save = self.browser.evaluate(
-                    "(() => { const r = document.getElementById('save').getBoundingClientRect();"
-                    " return [r.left, r.top, r.right, r.bottom]; })()"
-                )
-                self.assertTrue(
-                    save[2] * scale <= left or save[3] * scale <= top,
-                    "the save control lies outside the picture",
-                )
+                self.assert_save_lies_outside_the_picture(shot, scale)
+
+    def assert_save_lies_outside_the_picture(self, shot, scale):
+        left, top, width, height = picture_rectangle(shot.width, shot.height)
+        save = self.browser.evaluate(
+            "(() => { const r = document.getElementById('save').getBoundingClientRect();"
+            " return [r.left, r.top, r.right, r.bottom]; })()"
+        )
+        self.assertTrue(
+            save[2] * scale <= left or save[0] * scale >= left + width
+            or save[3] * scale <= top or save[1] * scale >= top + height,
+            f"the save control at {save} lies outside the picture",
+        )
 
     def test_every_size_from_one_to_three_device_pixels_a_pixel_shows_each_pixel_sharp(self):
         self.open_page("#keys=" + FRAME_KEYS)
@@ -304,12 +349,14 @@ class PageTest(PageTestCase):
         # pixel; and 800x600 and 700x525 as a window, and at two device pixels a CSS pixel.
         sizes = [(352 * tenths // 10, 272 * tenths // 10, 1) for tenths in range(10, 31)]
         sizes += [(800, 600, 1), (700, 525, 1), (400, 300, 2), (350, 262, 2)]
+        # The window is the picture's canvas and the save control's row below it.
+        save_row = self.save_row_height()
         for width, height, scale in sizes:
             with self.subTest(f"{width}x{height} at {scale}"):
                 self.browser.page(
                     "Emulation.setDeviceMetricsOverride",
                     width=width,
-                    height=height,
+                    height=height + save_row,
                     deviceScaleFactor=scale,
                     mobile=False,
                 )
@@ -348,6 +395,102 @@ class PageTest(PageTestCase):
                     f"The page queued {error}",
                     thrown["params"]["exceptionDetails"]["exception"]["description"],
                 )
+
+
+class PageMessageTest(PageTestCase):
+    """Where the program cannot run, the page says why and what to do, and shows no control."""
+
+    def assert_says(self, words, what):
+        self.browser.wait_for(f"document.body.innerText.includes({words!r})", what)
+        shown = self.browser.evaluate(
+            "Array.from(document.querySelectorAll('button, canvas'))"
+            ".filter((element) => element.checkVisibility({ visibilityProperty: true }))"
+            ".map((element) => element.id)")
+        self.assertEqual(shown, [], f"{what}: no picture, no control")
+
+    def test_without_webassembly_it_says_the_browser_needs_it(self):
+        self.browser.close()
+        self.browser = browser.Browser(arguments=["--js-flags=--jitless"])
+        self.browser.open(self.server.address)
+        self.assert_says("PENTRAIL needs WebAssembly, which this browser does not offer or has "
+                         "turned off", "the page without WebAssembly")
+        self.assertNotIn("reload", self.browser.evaluate("document.body.innerText"))
+
+    def test_without_javascript_it_says_to_turn_it_on(self):
+        self.browser.page("Emulation.setScriptExecutionDisabled", value=True)
+        self.browser.open(self.server.address)
+        self.assert_says("turn JavaScript on for this site, then reload the page",
+                         "the page without JavaScript")
+
+    def test_from_a_file_it_says_to_serve_it(self):
+        self.browser.open("file://" + os.path.join(os.path.abspath(WEB_DIR), "index.html"))
+        self.assert_says("PENTRAIL runs only from a web server, not from a file: `make run-web` "
+                         "serves it.", "the page from a file")
+        thrown = [event for event in self.browser.events
+                  if event.get("method") == "Runtime.exceptionThrown"]
+        self.assertEqual(thrown, [], "nothing is tried that a file cannot do")
+
+
+class PageOnDevicesTestCase(PageTestCase):
+    # A desktop's window of the picture's own shape and a phone, by touch.
+    DEVICES = [
+        ("desktop", False, {"width": 400, "height": 300, "mobile": False}),
+        ("phone", True, {"width": 360, "height": 640, "mobile": True}),
+    ]
+
+    def open_on(self, touch, metrics):
+        """Opens the page on the device, and waits until the program has handed it its keys."""
+        self.browser.page("Emulation.setTouchEmulationEnabled", enabled=touch, maxTouchPoints=5)
+        self.browser.page("Emulation.setDeviceMetricsOverride", deviceScaleFactor=2, **metrics)
+        self.open_page()
+        self.browser.wait_for("document.querySelectorAll('#keys button').length > 0",
+                              "the on-screen keys")
+
+
+class PageLayoutShiftTest(PageOnDevicesTestCase):
+    def test_nothing_moves_as_the_page_loads_on_a_desktop_or_a_phone(self):
+        self.browser.page("Page.addScriptToEvaluateOnNewDocument", source="""
+            window.shifts = [];
+            new PerformanceObserver((list) => {
+                window.shifts.push(...list.getEntries().map((entry) => entry.value));
+            }).observe({ type: "layout-shift", buffered: true });""")
+        for name, touch, metrics in self.DEVICES:
+            with self.subTest(name):
+                self.open_on(touch, metrics)
+                self.next_frames()
+                time.sleep(0.5)
+                self.assertEqual(self.browser.evaluate("window.shifts"), [])
+
+
+def axe_core_script():
+    """axe-core's script, where scripts/install-deps test installs it."""
+    cache = os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache")
+    path = os.path.join(cache, "pentrail", "npm", "node_modules", "axe-core", "axe.min.js")
+    if not os.path.isfile(path):
+        raise RuntimeError(f"no axe-core at {path}: scripts/install-deps test installs it")
+    with open(path, encoding="utf-8") as file:
+        return file.read()
+
+
+class PageAccessibilityTest(PageOnDevicesTestCase):
+    def test_axe_core_finds_nothing_on_a_desktop_or_a_phone(self):
+        script = axe_core_script()
+        for name, touch, metrics in self.DEVICES:
+            with self.subTest(name):
+                self.open_on(touch, metrics)
+                self.browser.evaluate(script)
+                # Every rule of WCAG 2.2 A and AA and of axe's best practices, and whether each
+                # control's visible label lies inside its accessible name.
+                violations = self.browser.evaluate(
+                    """axe.run(document, {
+                        runOnly: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa",
+                                  "best-practice", "experimental"],
+                    }).then((results) => results.violations.map((violation) =>
+                        `${violation.id}: ${violation.nodes.map((node) => node.html).join(", ")}`))""",
+                    awaiting=True)
+                self.assertEqual(violations, [])
+                self.assertIn("drawing program", self.browser.evaluate(
+                    "document.querySelector('meta[name=description]').content"))
 
 
 class PageWithoutCanvasTest(PageTestCase):

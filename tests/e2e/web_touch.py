@@ -2,12 +2,14 @@
 events, upright and turned on its side; the on-screen keys tapped and held with one finger and
 with several, and the picture read back from the canvas."""
 
-import re
+import tempfile
 import time
 import unittest
 
 from pictures import (
     BLACK,
+    CENTRE,
+    PALETTE,
     RED,
     SURFACE_HEIGHT,
     SURFACE_WIDTH,
@@ -25,6 +27,8 @@ LANDSCAPE = {
     "screenOrientation": {"type": "landscapePrimary", "angle": 90},
 }
 KEY_NAMES = ["W", "A", "S", "D", "Space", "Q", *"0123456789YUIOP"]
+# Phones' viewports, upright, from the smallest on: each is tried upright and on its side.
+PHONE_SIZES = [(320, 480), (320, 568), (360, 640), (375, 667), (390, 844), (412, 915), (768, 1024)]
 REPEAT_DELAY_S = 0.5
 REPEAT_RATE = 10.9
 
@@ -40,7 +44,9 @@ class TouchTest(PageTestCase):
         self.browser.page("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
         self.turn(orientation)
         self.open_page()
-        self.browser.wait_for("!document.getElementById('keys').hidden", "the on-screen keys")
+        self.browser.wait_for("document.documentElement.classList.contains('touch') && "
+                              "document.querySelectorAll('#keys button').length > 0",
+                              "the on-screen keys")
 
     def boxes(self):
         """Every on-screen key's box, by its name, and the canvas's, in CSS pixels."""
@@ -54,6 +60,7 @@ class TouchTest(PageTestCase):
                 for (const key of document.querySelectorAll("#keys button")) {
                     keys[key.getAttribute("aria-label").split(",")[0]] = box(key);
                 }
+                keys.Save = box(document.getElementById("save"));
                 return [keys, box(document.getElementById("screen")),
                         [innerWidth, innerHeight]];
             })()"""
@@ -86,7 +93,7 @@ class TouchTest(PageTestCase):
 
     def assert_layout(self, what):
         keys, screen, (width, height) = self.boxes()
-        self.assertEqual(sorted(keys), sorted(KEY_NAMES), what)
+        self.assertEqual(sorted(keys), sorted(KEY_NAMES + ["Save"]), what)
         boxes = list(keys.items())
         for name, (left, top, right, bottom) in boxes:
             self.assertGreaterEqual(min(right - left, bottom - top), 44, f"{what}: {name} is small")
@@ -94,12 +101,18 @@ class TouchTest(PageTestCase):
                 0 <= left and 0 <= top and right <= width and bottom <= height,
                 f"{what}: {name} is off the screen",
             )
-            for other, box in [("the picture", screen)] + boxes:
+            for other, box in [("the picture", self.picture_box(screen))] + boxes:
                 if other != name:
                     self.assertFalse(overlap(keys[name], box), f"{what}: {name} is over {other}")
         shot = self.shot()
         self.assertEqual(differences(shot, set(), BLACK), [], f"{what}: the picture")
-        self.assertAlmostEqual((screen[2] - screen[0]) * 3, (screen[3] - screen[1]) * 4, delta=8)
+
+    def picture_box(self, screen):
+        """The picture's box inside the canvas's box `screen`, in CSS pixels."""
+        left, top, width, height = screen
+        scale = self.browser.evaluate("devicePixelRatio")
+        x, y, w, h = picture_rectangle(round((width - left) * scale), round((height - top) * scale))
+        return [left + x / scale, top + y / scale, left + (x + w) / scale, top + (y + h) / scale]
 
     def white_dots(self):
         """The picture's white pixels, read at their centres."""
@@ -118,6 +131,60 @@ class TouchTest(PageTestCase):
         self.assert_layout("upright")
         self.turn(LANDSCAPE)
         self.assert_layout("on its side")
+
+    def test_at_every_phone_size_each_key_and_save_is_there_to_tap(self):
+        downloads = tempfile.TemporaryDirectory(prefix="pentrail-downloads-")
+        self.addCleanup(downloads.cleanup)
+        self.browser.call("Browser.setDownloadBehavior", behavior="allowAndName",
+                          downloadPath=downloads.name, eventsEnabled=True)
+        self.open_phone_page()
+        for width, height in PHONE_SIZES:
+            for name, size, angle in [("upright", (width, height), 0),
+                                      ("on its side", (height, width), 90)]:
+                with self.subTest(f"{size[0]}x{size[1]} {name}"):
+                    self.browser.page(
+                        "Emulation.setDeviceMetricsOverride", width=size[0], height=size[1],
+                        deviceScaleFactor=3, mobile=True,
+                        screenOrientation={"type": "portraitPrimary" if angle == 0
+                                           else "landscapePrimary", "angle": angle})
+                    self.open_page()
+                    self.assert_layout(f"{size[0]}x{size[1]}")
+                    self.assert_each_key_taps()
+
+    def assert_each_key_taps(self):
+        """Taps every key where it shows, and sees what each does."""
+        keys, _, _ = self.boxes()
+        for name, (left, top, right, bottom) in keys.items():
+            found = self.browser.evaluate(
+                f"""(() => {{
+                    const key = document.elementFromPoint({(left + right) / 2},
+                                                          {(top + bottom) / 2})?.closest("button");
+                    return key ? (key.getAttribute("aria-label") || key.textContent) : "";
+                }})()""")
+            self.assertEqual(found.split(",")[0].replace("Save picture", "Save"), name,
+                             f"the key at {name}'s centre")
+        self.tap("D", "S", "A", "W")
+        self.assert_picture({(161, 100), (161, 101), (160, 101), CENTRE}, BLACK, "the pen pad")
+        for colour, name in enumerate("0123456789YUIOP"):
+            self.tap(name)
+            self.next_frames()
+            self.assertEqual(self.corner_pixel(), PALETTE[colour], f"{name} colours")
+        self.tap("Save")
+        begun = self.browser.wait_for_event("Browser.downloadWillBegin")
+        self.assertRegex(begun["params"]["suggestedFilename"], r"\Apentrail-.*\.png\Z")
+        self.tap("Space")
+        self.assert_picture(set(), 14, "Space clears")
+        self.tap("Q")
+        self.assert_ended("Q quits")
+        self.tap("D")
+        self.assert_picture(set(), BLACK, "a tap starts a fresh program")
+
+    def corner_pixel(self):
+        """The canvas's top left pixel, which is the background's, as 0xRRGGBB."""
+        r, g, b = self.browser.evaluate(
+            "Array.from(document.getElementById('screen').getContext('2d')"
+            ".getImageData(0, 0, 1, 1).data.slice(0, 3))")
+        return r << 16 | g << 8 | b
 
     def test_taps_draw_colour_clear_and_quit_as_the_keys_do(self):
         self.open_phone_page()
@@ -172,9 +239,7 @@ class TouchTest(PageTestCase):
         for key, label, name in zip(KEY_NAMES, labels, names):
             with self.subTest(key):
                 self.assertTrue(name.startswith(key + ", "), name)
-                words = re.findall(r"\w+", label.lower())
-                self.assertTrue(words and all(word in name.lower() for word in words),
-                                f"{name!r} holds {label!r}")
+                self.assertIn(label.lower(), name.lower(), "the name holds what the key shows")
         self.assertIn("Space, clear", names)
         self.assertIn("Q, quit", names)
         self.assertIn("4, red", names)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <string>
 
 #include "host/keys/typed_keystroke.hpp"
 #include "host/page_keys/page_keyboard.hpp"
@@ -20,10 +21,10 @@ struct Row {
 };
 
 const Row rows[] = {
-    {{'W', Does::up}, "KeyW", "w \u2191", "W, up", "up"},
-    {{'A', Does::left}, "KeyA", "\u2190 a", "A, left", "left"},
-    {{'S', Does::down}, "KeyS", "s \u2193", "S, down", "down"},
-    {{'D', Does::right}, "KeyD", "d \u2192", "D, right", "right"},
+    {{'W', Does::up}, "KeyW", "W", "W, up", "up"},
+    {{'A', Does::left}, "KeyA", "A", "A, left", "left"},
+    {{'S', Does::down}, "KeyS", "S", "S, down", "down"},
+    {{'D', Does::right}, "KeyD", "D", "D, right", "right"},
     {{' ', Does::clear}, "Space", "clear", "Space, clear", "clear"},
     {{'Q', Does::quit}, "KeyQ", "quit", "Q, quit", "quit"},
     {{'0', Does::colour, 0}, "Digit0", "0", "0, black", ""},
@@ -39,6 +40,7 @@ TEST(OnScreenKeys, ShowTheirKeyAndWhatItDoes) {
         EXPECT_EQ(look.code, row.code);
         EXPECT_EQ(look.label, row.label);
         EXPECT_EQ(look.name, row.name);
+        EXPECT_NE(look.name.find(look.label), std::string::npos) << "the name holds the label";
         EXPECT_EQ(look.area, row.area);
     }
 }

@@ -38,26 +38,11 @@ std::string_view does_words(const OnScreenKey& key) {
     return {};
 }
 
-// The pen pad's keys show their letter and the way they move the pen, or what they do; a colour
-// key shows its key.
-std::string label_of(const OnScreenKey& key, char typed) {
-    const std::string letter(1, typed);
-    switch (key.does) {
-        case Does::up:
-            return letter + " \u2191";
-        case Does::left:
-            return "\u2190 " + letter;
-        case Does::down:
-            return letter + " \u2193";
-        case Does::right:
-            return letter + " \u2192";
-        case Does::clear:
-        case Does::quit:
-            return std::string(does_words(key));
-        case Does::colour:
-            return std::string(1, key.key);
-    }
-    return {};
+// Space and Q show what they do, every other key its key (the page adds the pen keys' arrows,
+// which are no words): each label is a word of the key's name.
+std::string label_of(const OnScreenKey& key) {
+    const bool shows_what_it_does = key.does == Does::clear || key.does == Does::quit;
+    return shows_what_it_does ? std::string(does_words(key)) : std::string(1, key.key);
 }
 
 std::string key_name_of(char key) {
@@ -72,7 +57,7 @@ OnScreenKeyLook look_of(const OnScreenKey& key) {
     return {
         .code = PageKeyboard::code_of(typed),
         .character = static_cast<char32_t>(typed),
-        .label = label_of(key, typed),
+        .label = label_of(key),
         .name = key_name_of(key.key) + ", " + std::string(does),
         .area = key.does == Does::colour ? std::string_view{} : does,
     };

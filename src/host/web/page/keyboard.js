@@ -24,11 +24,23 @@ function characterOf(key) {
   return characters.length === 1 ? characters[0].codePointAt(0) : 0;
 }
 
-// Every key the page receives is the program's, kept from the browser's own handling.
+// The browser's shortcuts stay the browser's: every combination with Ctrl, Alt or Meta but the
+// page's own Alt+Enter, and the function keys (zoom, reload, find, back, full screen). The
+// program ignores them all, as it does on the PC, so it is handed them all the same.
+function isTheBrowsers(event) {
+  const isAltEnter = event.altKey && !event.ctrlKey && !event.metaKey && event.key === "Enter";
+  return (event.ctrlKey || event.altKey || event.metaKey) ? !isAltEnter : /^F\d+$/.test(event.code);
+}
+
+// Every other key the page receives is the program's alone, kept from the browser's own handling
+// (Space does not scroll, Tab does not move the focus, `/` and `'` do not find).
 window.addEventListener("keydown", (event) => {
-  event.preventDefault();
+  const isTheBrowsersKey = isTheBrowsers(event);
+  if (!isTheBrowsersKey) {
+    event.preventDefault();
+  }
   if (hasEnded()) {
-    if (!event.repeat) {
+    if (!event.repeat && !isTheBrowsersKey) {
       start([]);
     }
     return;
@@ -41,7 +53,9 @@ window.addEventListener("keydown", (event) => {
   });
 });
 window.addEventListener("keyup", (event) => {
-  event.preventDefault();
+  if (!isTheBrowsers(event)) {
+    event.preventDefault();
+  }
   queue({ kind: "keyUp", code: event.code });
 });
 // Every press focuses the picture, and one by touch shows the on-screen keys. A press after

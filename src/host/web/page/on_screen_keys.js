@@ -21,6 +21,7 @@ export function addKey({ code, character, label, name, area, colour }) {
   button.dataset.character = character;
   if (area) {
     button.style.gridArea = area;
+    button.dataset.area = area;
     pad.append(button);
   } else {
     button.dataset.colour = colour;

@@ -35,5 +35,5 @@ const save = document.getElementById("save");
 save.addEventListener("pointerdown", (event) => event.preventDefault());
 save.addEventListener("click", () => queue({ kind: "savePicture" }));
 
-document.getElementById("screen").focus();
 start(typedAhead());
+document.getElementById("screen").focus();

@@ -5,6 +5,7 @@ import { addKey, clearKeys, showColours } from "./on_screen_keys.js";
 const canvas = document.getElementById("screen");
 const consoleText = document.getElementById("console");
 const statusLine = document.getElementById("status");
+const save = document.getElementById("save");
 
 // The program's module, compiled while it downloads where the server says it is WebAssembly.
 function compiledProgram() {
@@ -29,10 +30,17 @@ function loadedLibrary() {
 }
 // The script and the module download together.
 const loaded = Promise.all([loadedLibrary(), compiledProgram()]).then(([, module]) => module);
-function showNotLoaded() {
-  statusLine.textContent = "PENTRAIL could not be loaded. Check the connection and reload the page.";
+// A module that does not compile or link is this browser's lack, which no reload mends; anything
+// else kept a file from coming.
+function showNotLoaded(error) {
+  const isTheBrowsers = error instanceof WebAssembly.CompileError ||
+    error instanceof WebAssembly.LinkError;
+  statusLine.textContent = isTheBrowsers
+    ? "PENTRAIL cannot run in this browser, whose WebAssembly lacks what it needs: a newer browser runs it."
+    : "PENTRAIL could not be loaded. Check the connection and reload the page.";
   statusLine.hidden = false;
   canvas.hidden = true;
+  save.hidden = true;
 }
 
 // One run of the program: the page's side of it, which page_library.js calls.
@@ -123,9 +131,11 @@ function newRun(typedAheadCharacters) {
       run.ended = true;
       statusLine.textContent = "PENTRAIL has ended. Press a key or click to start it again.";
       statusLine.hidden = false;
+      save.hidden = true;
     },
   };
   canvas.hidden = !context;
+  save.hidden = !context;
   return run;
 }
 

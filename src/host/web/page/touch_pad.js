@@ -1,6 +1,6 @@
 // The on-screen keys at work: each delivers the key events of the PC key it names, a held one
 // repeating as a PC keyboard does, 500 ms after the press and then 10.9 times a second. They
-// show where the pointer is coarse, or once the screen is touched.
+// show where the pointer is coarse, or once the screen is touched (index.html lays them out).
 import { hasEnded, queue } from "./run.js";
 
 const keys = document.getElementById("keys");
@@ -56,10 +56,7 @@ for (const ending of ["pointerup", "pointercancel", "lostpointercapture"]) {
 }
 keys.addEventListener("contextmenu", (event) => event.preventDefault());
 
+// Where the pointer is coarse, index.html has shown them before the first paint.
 export function showKeys() {
-  document.body.classList.add("touch");
-  keys.hidden = false;
-}
-if (matchMedia("(pointer: coarse)").matches) {
-  showKeys();
+  document.documentElement.classList.add("touch");
 }

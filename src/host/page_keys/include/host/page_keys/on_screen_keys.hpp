@@ -23,8 +23,8 @@ struct OnScreenKeyLook {
     // The `KeyboardEvent.code` of its PC key, and the character it types without Shift.
     std::string_view code;
     char32_t character;
-    // What it shows, and its accessible name: the key's name and what it does, which holds the
-    // words it shows.
+    // What it shows, and its accessible name: the key's name and what it does, which holds what
+    // it shows.
     std::string label;
     std::string name;
     // The pen pad's place for it, empty for a colour key.
