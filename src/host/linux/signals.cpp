@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 
+#include "host/linux/standard_input.hpp"
 #include "host/posix/signal_pipe.hpp"
 #include "host/posix/terminal.hpp"
 
@@ -16,8 +17,9 @@ namespace {
 constexpr std::array end_signals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 // How long the program's own exit steps may take once a signal asked for the end. A display
 // server that stopped answering holds a call to it for ever, and so does SDL's pump while it
-// works through a flood of waiting events: then the end comes without those steps.
-constexpr auto end_grace = std::chrono::milliseconds(500);
+// works through a flood of waiting events: then the end comes without those steps, well within
+// the half second that an end asked for may take.
+constexpr auto end_grace = std::chrono::milliseconds(300);
 constexpr int watchdog_signal = SIGALRM;
 
 constexpr timespec timespec_of(std::chrono::nanoseconds duration) {
@@ -47,11 +49,44 @@ void note_end_request(int) {
     wake_pipe.wake();
 }
 
-// The end asked for has not come in time: the terminal is put back and the process ends, as the
-// program's own end would have ended it.
-void end_at_once(int) {
+// What every end gives back, here from a signal handler that may have cut short anything: the
+// unused standard input and the terminal.
+void give_back_at_once() {
+    give_back_unused_standard_input();
     give_back_taken_over_terminal_at_once();
+}
+
+// The end asked for has not come in time: what the program took is given back and the process
+// ends, as the program's own end would have ended it.
+void end_at_once(int) {
+    give_back_at_once();
     ::_exit(0);
+}
+
+// The signals of a crash, and what handled them before.
+constexpr std::array crash_signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+std::array<struct sigaction, crash_signals.size()> earlier_crash_actions{};
+
+// Gives back what the program took, then lets the crash go on as it would have: to the handler
+// that was there before (a sanitizer's report) or to the signal's default, which ends the process.
+void give_back_on_crash(int signal) {
+    give_back_at_once();
+    for (std::size_t i = 0; i < crash_signals.size(); ++i) {
+        if (crash_signals[i] == signal) {
+            ::sigaction(signal, &earlier_crash_actions[i], nullptr);
+        }
+    }
+    ::raise(signal);
+}
+
+void give_back_on_crash_from_now() {
+    struct sigaction action {};
+    action.sa_handler = give_back_on_crash;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = static_cast<int>(SA_RESETHAND);
+    for (std::size_t i = 0; i < crash_signals.size(); ++i) {
+        ::sigaction(crash_signals[i], &action, &earlier_crash_actions[i]);
+    }
 }
 
 }  // namespace
@@ -68,6 +103,7 @@ EndSignals::EndSignals() {
         handle_signal(signal, note_end_request, false);
     }
     ::signal(SIGPIPE, SIG_IGN);
+    give_back_on_crash_from_now();
 }
 
 EndSignals::~EndSignals() {
@@ -79,6 +115,9 @@ EndSignals::~EndSignals() {
         has_watchdog = false;
     }
     ::signal(watchdog_signal, SIG_DFL);
+    for (std::size_t i = 0; i < crash_signals.size(); ++i) {
+        ::sigaction(crash_signals[i], &earlier_crash_actions[i], nullptr);
+    }
 }
 
 bool EndSignals::is_raised() const {
