@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <signal.h>
-
 #include <cerrno>
 #include <cstdlib>
+
+#include "host/posix/signals_held_off.hpp"
 
 namespace host {
 namespace {
@@ -16,23 +16,6 @@ namespace {
 // The standard input whose unused rest is given back by any end of the process.
 std::atomic<StandardInput*> given_back_at_end = nullptr;
 static_assert(std::atomic<StandardInput*>::is_always_lock_free);
-
-// Holds every signal off while it lives, so that no handler's give-back comes while the program
-// moves bytes out of a pipe and counts them: they would be moved twice.
-class SignalsHeldOff {
-  public:
-    SignalsHeldOff() {
-        sigset_t all;
-        sigfillset(&all);
-        ::pthread_sigmask(SIG_BLOCK, &all, &earlier_);
-    }
-    ~SignalsHeldOff() { ::pthread_sigmask(SIG_SETMASK, &earlier_, nullptr); }
-    SignalsHeldOff(const SignalsHeldOff&) = delete;
-    SignalsHeldOff& operator=(const SignalsHeldOff&) = delete;
-
-  private:
-    sigset_t earlier_{};
-};
 
 }  // namespace
 
@@ -175,6 +158,8 @@ void StandardInput::note_taken() {
 }
 
 void StandardInput::consume_taken() {
+    // No handler's give-back comes while the bytes are moved and counted: it would move them
+    // twice.
     const SignalsHeldOff held_off;
     consume(pipe_bytes_taken_.exchange(0));
 }

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstddef>
+#include <memory>
 
 namespace host::sdl_window {
 
@@ -14,6 +15,21 @@ namespace host::sdl_window {
 // has events. -1 for drivers that do not show one, and for a window system whose library the
 // program is built without: such a window is polled.
 int window_system_fd(SDL_Window* window);
+
+// The window system's events read by a thread of the program's own as soon as they come, into
+// the window system's library, where SDL's pump finds them: a Wayland compositor keeps only a
+// small buffer of events for each client and drops a client whose buffer fills, so a program
+// that is behind (busy, or under a burst of keys) must still read them at once. On Wayland only;
+// none elsewhere, or where the program is built without Wayland's library.
+class EventReader {
+  public:
+    static std::unique_ptr<EventReader> for_window(SDL_Window* window);
+    virtual ~EventReader() = default;
+    // Becomes readable when events were read, until `take_notice`: the descriptor to wait on
+    // instead of the connection, which the reader empties.
+    virtual int notice_fd() const = 0;
+    virtual void take_notice() = 0;
+};
 
 #ifdef PENTRAIL_X11
 // When the X server goes away, the process ends at once with status 0 and its quick-exit
