@@ -14,12 +14,32 @@ import unittest
 
 import harness
 import virtual_display
-from pictures import PALETTE, RED, differences, line
+from pictures import CENTRE, PALETTE, RED, differences, line
 
 # The X class of weston's output window.
 COMPOSITOR_CLASS = "Weston Compositor"
 OUTPUT_WIDTH, OUTPUT_HEIGHT = 1200, 900
 SOCKET = "pentrail-wayland-0"
+
+# Laps of a rectangle, each back at the centre, then steps inside it: one key lost or out of its
+# place moves the last dots off where they belong.
+LAP_WIDTH, LAP_HEIGHT = 100, 80
+LAP = "d" * LAP_WIDTH + "s" * LAP_HEIGHT + "a" * LAP_WIDTH + "w" * LAP_HEIGHT
+LAP_DOTS = (
+    line(CENTRE, (160 + LAP_WIDTH, 100))
+    | line((160 + LAP_WIDTH, 100), (160 + LAP_WIDTH, 100 + LAP_HEIGHT))
+    | line((160, 100 + LAP_HEIGHT), (160 + LAP_WIDTH, 100 + LAP_HEIGHT))
+    | line(CENTRE, (160, 100 + LAP_HEIGHT))
+)
+# More keys than SDL's queue has room for events (three for each key).
+BURST_KEYS = LAP * 160 + "sdsd"
+BURST_DOTS = LAP_DOTS | {(161, 101), (161, 102), (162, 102)}
+# Fewer keys than the compositor keeps for a stopped client: weston dropped the program's
+# connection after 350 to 450 keys in our tries.
+KEYS_WHILE_STOPPED = "d" * 100 + "s" * 90 + "a" * 10
+DOTS_WHILE_STOPPED = line((161, 100), (260, 100)) | line((260, 101), (260, 190)) | line(
+    (259, 190), (250, 190)
+)
 
 
 class Weston:
@@ -192,6 +212,26 @@ class WaylandWindowTest(unittest.TestCase):
             self.display.press(self.output, "alt+Return")
             self.display.press(self.output, "a")
             self.wait_for_window_picture(drawn | {(162, 99)}, RED, "the window again")
+            self.display.press(self.output, "q")
+            self.assert_ended_normally(run)
+
+    def test_a_burst_of_keys_typed_while_it_runs_all_draw_and_q_ends(self):
+        with harness.TerminalRun(self.weston.command()) as run:
+            self.start(run)
+            self.display.type_burst(self.output, BURST_KEYS)
+            self.wait_for_window_picture(BURST_DOTS, RED, f"the {len(BURST_KEYS)} keys' dots")
+            self.display.press(self.output, "q")
+            self.assert_ended_normally(run)
+
+    def test_keys_typed_while_it_is_stopped_all_draw(self):
+        with harness.TerminalRun(self.weston.command()) as run:
+            pid = self.start(run)
+            os.kill(pid, signal.SIGSTOP)
+            try:
+                self.display.type_burst(self.output, KEYS_WHILE_STOPPED)
+            finally:
+                os.kill(pid, signal.SIGCONT)
+            self.wait_for_window_picture(DOTS_WHILE_STOPPED, RED, "a dot for each of the keys")
             self.display.press(self.output, "q")
             self.assert_ended_normally(run)
 
