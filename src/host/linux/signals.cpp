@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 
 #include "host/linux/standard_input.hpp"
@@ -30,10 +31,13 @@ constexpr timespec timespec_of(std::chrono::nanoseconds duration) {
 // The watchdog's one expiry, the grace after it is started.
 constexpr itimerspec watchdog_expiry{{0, 0}, timespec_of(end_grace)};
 
-volatile sig_atomic_t raised = 0;
+// What the handlers share with the program: whether an end was asked for (the first request
+// starts the watchdog), the pipe they wake it with, and the watchdog once it is there.
+std::atomic<bool> raised = false;
 SignalPipe wake_pipe;
 timer_t watchdog{};
-bool has_watchdog = false;
+std::atomic<bool> has_watchdog = false;
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 void start_watchdog() {
     if (has_watchdog) {
@@ -41,9 +45,17 @@ void start_watchdog() {
     }
 }
 
-void note_end_request(int) {
-    if (raised == 0) {
-        raised = 1;
+// Ctrl+C typed before the program has taken the terminal over, which the terminal made a signal
+// where the program would have read it as a key: one that does nothing.
+bool is_ctrl_c_of_a_terminal_not_yet_taken_over(int signal, const siginfo_t& info) {
+    return signal == SIGINT && info.si_code == SI_KERNEL && !has_taken_over_a_terminal();
+}
+
+void note_end_request(int signal, siginfo_t* info, void*) {
+    if (is_ctrl_c_of_a_terminal_not_yet_taken_over(signal, *info)) {
+        return;
+    }
+    if (!raised.exchange(true)) {
         start_watchdog();
     }
     wake_pipe.wake();
@@ -91,16 +103,29 @@ void give_back_on_crash_from_now() {
 
 }  // namespace
 
+void own_end_signals() {
+    struct sigaction action {};
+    action.sa_sigaction = note_end_request;
+    sigemptyset(&action.sa_mask);
+    // Not restarted: a blocking read returns, so that the request is seen.
+    action.sa_flags = SA_SIGINFO;
+    for (const int signal : end_signals) {
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
 EndSignals::EndSignals() {
+    own_end_signals();
     wake_pipe.open();
     handle_signal(watchdog_signal, end_at_once, false);
     sigevent expiry{};
     expiry.sigev_notify = SIGEV_SIGNAL;
     expiry.sigev_signo = watchdog_signal;
     has_watchdog = ::timer_create(CLOCK_MONOTONIC, &expiry, &watchdog) == 0;
-    for (const int signal : end_signals) {
-        // Not restarted: a blocking read returns, so that the request is seen.
-        handle_signal(signal, note_end_request, false);
+    // A request that came before the pipe and the watchdog were there.
+    if (raised) {
+        start_watchdog();
+        wake_pipe.wake();
     }
     ::signal(SIGPIPE, SIG_IGN);
     give_back_on_crash_from_now();

@@ -76,6 +76,10 @@ void give_back_taken_over_terminal() {
     }
 }
 
+bool has_taken_over_a_terminal() {
+    return taken_over.load() != nullptr;
+}
+
 void give_back_taken_over_terminal_at_once() {
     if (Terminal* terminal = taken_over.load()) {
         terminal->give_back_at_once();

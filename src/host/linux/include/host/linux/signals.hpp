@@ -9,6 +9,9 @@ namespace host {
 // the process from its signal handler, status 0, with the terminal and the unused standard input
 // given back; a crash gives them back as well before it goes on. SIGPIPE is ignored: a closed
 // output is reported by the write that meets it.
+//
+// Ctrl+C is a key: a SIGINT that a terminal made of it before the program took the terminal over
+// is ignored, as the key would be.
 class EndSignals {
   public:
     EndSignals();
@@ -20,5 +23,9 @@ class EndSignals {
     // Becomes readable when a signal is raised, for a host that waits with poll.
     int wake_fd() const;
 };
+
+// Has the end signals noted from now on, before EndSignals is there (which then sees the
+// request): for the program's first moment, before the libraries' own initialisation.
+void own_end_signals();
 
 }  // namespace host

@@ -102,6 +102,8 @@ class Terminal {
     std::atomic<std::size_t> reset_length_ = 0;
 };
 
+// Whether a Terminal has taken the terminal over. Safe in a signal handler.
+bool has_taken_over_a_terminal();
 // Gives back the terminal that a Terminal took over, if any: for ends that bypass the program's
 // own exit steps.
 void give_back_taken_over_terminal();
