@@ -166,6 +166,12 @@ class VirtualDisplay:
     def title(self, window):
         return self._run(["xdotool", "getwindowname", str(window)]).decode().rstrip("\n")
 
+    def utf8_title(self, window):
+        """The window's title as its UTF-8 property, _NET_WM_NAME, holds it; None without one."""
+        output = self._run(["xprop", "-id", str(window), "-notype", "_NET_WM_NAME"]).decode()
+        prefix = '_NET_WM_NAME = "'
+        return output.strip()[len(prefix) : -1] if output.startswith(prefix) else None
+
     def wait_for_window(self, title):
         """Waits until exactly one window titled `title` is shown; returns its id."""
         shown = harness.wait_until(

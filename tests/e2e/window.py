@@ -250,6 +250,23 @@ class WindowTest(virtual_display.DisplayTestCase):
             self.display.press(window, "q")
             self.assert_ended_normally(run)
 
+    def test_a_pictures_folder_whose_name_is_not_utf8_shows_in_the_utf8_title(self):
+        command = (
+            "mkdir config \"$(printf 'Bild\\351r')\" && "
+            "printf 'XDG_PICTURES_DIR=\"$HOME/Bild\\351r\"\\n' >config/user-dirs.dirs && "
+            'HOME="$PWD" XDG_CONFIG_HOME="$PWD/config" "$PENTRAIL"'
+        )
+        with harness.TerminalRun(command, display=self.display.name) as run:
+            window = self.start_with_window(run)
+            self.display.press(window, "Print")
+            prefix = f"{TITLE} - saved {run.path('Bild')}\ufffdr/pentrail-"
+            harness.wait_until(
+                lambda: (self.display.utf8_title(window) or "").startswith(prefix),
+                f"the UTF-8 title to start with {prefix!r}",
+            )
+            self.display.press(window, "q")
+            self.assert_ended_normally(run)
+
     def test_a_save_that_fails_says_why_leaves_no_file_and_the_program_draws_on(self):
         # Nobody, root included, makes files in /sys.
         command = (
