@@ -498,6 +498,10 @@ class WindowTest(virtual_display.DisplayTestCase):
             try:
                 pid = run.program_pid()
                 display.wait_for_window(TITLE)
+                harness.wait_until(
+                    lambda: harness.holds_for(lambda: harness.is_asleep_waiting(pid), 0.5),
+                    "the program to idle",
+                )
                 with display.frozen():
                     os.write(writer, keys)
                     harness.wait_until(
