@@ -38,6 +38,9 @@ StandardInput::Kind StandardInput::kind_of(int fd) {
 StandardInput::StandardInput() : kind_(kind_of(0)) {
     if (kind_ == Kind::file) {
         file_offset_taken_ = ::lseek(0, 0, SEEK_CUR);
+        if (file_offset_taken_ < 0) {
+            kind_ = Kind::other;
+        }
     } else if (kind_ == Kind::pipe) {
         null_device_ = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (null_device_ < 0 || ::pipe2(copy_.data(), O_CLOEXEC) != 0) {

@@ -30,8 +30,8 @@ struct EventTypes {
 constexpr EventTypes key_events{SDL_KEYDOWN, SDL_MOUSEMOTION - 1};
 constexpr std::size_t most_keystrokes_of_an_event = SDL_TEXTINPUTEVENT_TEXT_SIZE - 1;
 static_assert(KeystrokeQueue::capacity >= most_keystrokes_of_an_event);
-// How many held-back key events go on to SDL's queue at a time: few, as SDL's work for each
-// grows with the number waiting with it.
+// How many held-back key events go on to SDL at a time: few, as SDL's work for each grows with
+// the number waiting with it in Xlib's queue.
 constexpr std::size_t key_events_let_through_at_once = KeystrokeQueue::capacity;
 
 constexpr bool is_within(EventTypes types, Uint32 type) {
