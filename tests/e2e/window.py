@@ -250,7 +250,7 @@ class WindowTest(virtual_display.DisplayTestCase):
             self.display.press(window, "q")
             self.assert_ended_normally(run)
 
-    def test_a_pictures_folder_whose_name_is_not_utf8_shows_in_the_utf8_title(self):
+    def test_a_pictures_folder_whose_name_is_not_utf8_shows_in_both_title_properties(self):
         command = (
             "mkdir config \"$(printf 'Bild\\351r')\" && "
             "printf 'XDG_PICTURES_DIR=\"$HOME/Bild\\351r\"\\n' >config/user-dirs.dirs && "
@@ -259,11 +259,18 @@ class WindowTest(virtual_display.DisplayTestCase):
         with harness.TerminalRun(command, display=self.display.name) as run:
             window = self.start_with_window(run)
             self.display.press(window, "Print")
-            prefix = f"{TITLE} - saved {run.path('Bild')}\ufffdr/pentrail-"
-            harness.wait_until(
-                lambda: (self.display.utf8_title(window) or "").startswith(prefix),
-                f"the UTF-8 title to start with {prefix!r}",
-            )
+            # U+FFFD for the byte, and "?" for it in Latin-1, which has no such character.
+            folder = run.path("Bild")
+            expected = {
+                "_NET_WM_NAME": f"{TITLE} - saved {folder}\ufffdr/pentrail-",
+                "WM_NAME": f"{TITLE} - saved {folder}?r/pentrail-",
+            }
+
+            def titles_say_where():
+                titles = self.display.title_properties(window)
+                return all(titles.get(name, "").startswith(start) for name, start in expected.items())
+
+            harness.wait_until(titles_say_where, f"the titles to start as {expected}")
             self.display.press(window, "q")
             self.assert_ended_normally(run)
 

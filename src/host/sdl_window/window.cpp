@@ -254,6 +254,11 @@ void Window::take_text(const char* utf8, KeystrokeQueue& keys) {
     });
 }
 
+void Window::set_title(const char* title) {
+    SDL_SetWindowTitle(window_, title);
+    set_latin1_title(window_, title);
+}
+
 void Window::toggle_full_screen() {
     const bool is_full_screen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window_, is_full_screen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);

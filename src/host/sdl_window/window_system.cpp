@@ -13,13 +13,18 @@
 #include <cstdlib>
 #include <deque>
 #include <optional>
+#include <string>
 #include <thread>
+
+#include "host/keys/utf8_decoder.hpp"
 
 #include <SDL_syswm.h>
 #ifdef PENTRAIL_X11
 // Xlib's interface for extensions: the hook through which its events are read. It defines min
 // and max, which the code here does not use.
+#include <X11/Xatom.h>
 #include <X11/Xlibint.h>
+#include <X11/Xutil.h>
 #undef min
 #undef max
 #endif
@@ -164,6 +169,34 @@ std::unique_ptr<EventReader> EventReader::for_window(SDL_Window*) {
 #endif
 
 #ifdef PENTRAIL_X11
+namespace {
+
+// Characters beyond Latin-1 become '?'.
+std::string latin1_of(const char* utf8) {
+    std::string text;
+    Utf8Decoder decoder;
+    for (const char* byte = utf8; *byte; ++byte) {
+        if (const std::optional<char32_t> code_point =
+                decoder.feed(static_cast<std::uint8_t>(*byte))) {
+            text += *code_point <= 0xFF ? static_cast<char>(*code_point) : '?';
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+void set_latin1_title(SDL_Window* window, const char* utf8_title) {
+    const std::optional<SDL_SysWMinfo> info = window_manager_info(window);
+    if (!info || info->subsystem != SDL_SYSWM_X11) {
+        return;
+    }
+    std::string title = latin1_of(utf8_title);
+    XTextProperty property{reinterpret_cast<unsigned char*>(title.data()), XA_STRING, 8,
+                           title.size()};
+    XSetWMName(info->info.x11.display, info->info.x11.window, &property);
+}
+
 namespace {
 
 // Called by Xlib when the connection to the X server is lost; it must not return.

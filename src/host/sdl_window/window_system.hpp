@@ -32,6 +32,11 @@ class EventReader {
 };
 
 #ifdef PENTRAIL_X11
+// Sets the old title property, WM_NAME, as Latin-1 (its type STRING), each character beyond it
+// as '?': SDL writes it the UTF-8 bytes of `utf8_title`, which show as other characters there.
+// _NET_WM_NAME, which SDL sets, holds the title in UTF-8. Nothing on other window systems.
+void set_latin1_title(SDL_Window* window, const char* utf8_title);
+
 // When the X server goes away, the process ends at once with status 0 and its quick-exit
 // handlers run (the terminal is given back), instead of Xlib's exit with status 1.
 void end_quietly_when_the_window_system_goes_away();
@@ -47,6 +52,7 @@ void let_held_keys_through(std::size_t count);
 #else
 // Built without Xlib, the program leaves the X server's going away to Xlib's own handler, which
 // exits with status 1, and holds no key events: they all wait in Xlib's queue for SDL.
+inline void set_latin1_title(SDL_Window*, const char*) {}
 inline void end_quietly_when_the_window_system_goes_away() {}
 inline void hold_back_key_events(SDL_Window*) {}
 inline bool has_held_keys() {

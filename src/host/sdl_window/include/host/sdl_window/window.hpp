@@ -60,7 +60,7 @@ class Window : public PolledOutput, private NativeWindow {
     void show(const std::uint32_t* canvas, Size size, Rectangle area) override {
         presenter_->show(canvas, size, area);
     }
-    void set_title(const char* title) override { SDL_SetWindowTitle(window_, title); }
+    void set_title(const char* title) override;
 
     SDL_Window* window_;
     // Where the picture's canvas is shown.
