@@ -50,7 +50,7 @@ test-deps:
 test-sanitize: test-deps
 	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DPENTRAIL_SANITIZE=ON $(WARNINGS) >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
-	@LSAN_OPTIONS=suppressions=$(CURDIR)/tests/leaks.supp \
+	@LSAN_OPTIONS=suppressions=$(CURDIR)/tests/leaks.supp:print_suppressions=0 \
 		ctest --test-dir $(SANITIZE_DIR) --no-tests=error --output-on-failure -j $(JOBS)
 
 # make fuzz FUZZ_SECONDS=N runs each fuzzer for N seconds instead of the PENTRAIL_FUZZ_SECONDS

@@ -17,6 +17,11 @@
 
 namespace {
 
+// The end signals are the program's from its first moment: once the system has loaded its
+// libraries, before their own initialisation runs.
+[[gnu::section(".preinit_array"), gnu::used]] constexpr void (*own_end_signals_first)() =
+    host::own_end_signals;
+
 // A window when a window system is reachable and `kind` allows one, else the terminal itself
 // when it can show the picture as `kind` allows; none when neither can.
 std::unique_ptr<host::PolledOutput> open_display(host::DisplayKind kind, host::Terminal& terminal) {

@@ -25,7 +25,7 @@ class EndSignalsTest(unittest.TestCase):
             with self.subTest(number.name), harness.TerminalRun() as run:
                 run.start()
                 os.kill(run.wait_at_prompt(), number)
-                self.assertNotEqual(run.exit_status(), 0)
+                self.assertNotEqual(run.exit_status(crashed=True), 0)
                 self.assertEqual(run.modes_after(), "same")
                 self.assertEqual(run.processes_left(), [])
 

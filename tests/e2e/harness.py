@@ -303,6 +303,9 @@ unset DISPLAY WAYLAND_DISPLAY
 {display}
 PENTRAIL={binary}
 cd {work}
+# The sanitizer build's reports, in files that the run's end reads.
+export ASAN_OPTIONS="${{ASAN_OPTIONS:+$ASAN_OPTIONS:}}log_path=$PWD/sanitizer"
+export UBSAN_OPTIONS="${{UBSAN_OPTIONS:+$UBSAN_OPTIONS:}}log_path=$PWD/sanitizer"
 i=1
 while [ $i -le {rows} ]; do echo "{filler} line $i"; i=$((i + 1)); done
 before=$(stty -g)
@@ -422,9 +425,15 @@ class ShellRun:
         path = self.path(name)
         return wait_until(lambda: _read_text(path), f"the shell to record {name}")
 
-    def exit_status(self):
-        """Waits for the program's end; returns its exit status as the shell saw it."""
-        return int(self._result("status"))
+    def exit_status(self, crashed=False):
+        """Waits for the program's end; returns its exit status as the shell saw it. Fails on a
+        report of the sanitizer build, but for a run that `crashed` on purpose."""
+        status = int(self._result("status"))
+        if not crashed:
+            reports = [name for name in os.listdir(self._work) if name.startswith("sanitizer.")]
+            for name in reports:
+                raise AssertionError(f"the sanitizers report:\n{_read_text(self.path(name))}")
+        return status
 
     def modes_after(self):
         """'same' when `stty -g` printed the same before and after the run, else what changed."""

@@ -166,6 +166,17 @@ class VirtualDisplay:
     def title(self, window):
         return self._run(["xdotool", "getwindowname", str(window)]).decode().rstrip("\n")
 
+    def title_properties(self, window):
+        """The window's title as each of its title properties holds it, by the property's name:
+        _NET_WM_NAME in UTF-8, and the old WM_NAME in Latin-1 (xprop prints both in UTF-8)."""
+        argv = ["xprop", "-id", str(window), "-notype", "_NET_WM_NAME", "WM_NAME"]
+        lines = self._run(argv, check=False).decode().splitlines()
+        return {
+            name: value[1:-1]
+            for name, _, value in (line.partition(" = ") for line in lines)
+            if value.startswith('"')
+        }
+
     def wait_for_window(self, title):
         """Waits until exactly one window titled `title` is shown; returns its id."""
         shown = harness.wait_until(

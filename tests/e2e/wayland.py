@@ -3,6 +3,7 @@ weston's X11 back end inside an X server of the tests' own gives it a real keybo
 window to take screenshots of; the program sees only WAYLAND_DISPLAY. And weston's headless back
 end, which has no seat: no window system for the program at all."""
 
+import ctypes
 import os
 import shlex
 import shutil
@@ -14,12 +15,35 @@ import unittest
 
 import harness
 import virtual_display
-from pictures import PALETTE, RED, differences, line
+from pictures import CENTRE, PALETTE, RED, differences, line
 
 # The X class of weston's output window.
 COMPOSITOR_CLASS = "Weston Compositor"
 OUTPUT_WIDTH, OUTPUT_HEIGHT = 1200, 900
 SOCKET = "pentrail-wayland-0"
+
+# Laps of a rectangle, each back at the centre, then steps inside it: one key lost or out of its
+# place moves the last dots off where they belong.
+LAP_WIDTH, LAP_HEIGHT = 100, 80
+LAP = "d" * LAP_WIDTH + "s" * LAP_HEIGHT + "a" * LAP_WIDTH + "w" * LAP_HEIGHT
+LAP_DOTS = (
+    line(CENTRE, (160 + LAP_WIDTH, 100))
+    | line((160 + LAP_WIDTH, 100), (160 + LAP_WIDTH, 100 + LAP_HEIGHT))
+    | line((160, 100 + LAP_HEIGHT), (160 + LAP_WIDTH, 100 + LAP_HEIGHT))
+    | line(CENTRE, (160, 100 + LAP_HEIGHT))
+)
+# More keys than SDL's queue has room for events (three for each key).
+BURST_KEYS = LAP * 160 + "sdsd"
+# How many of them are typed at a time: fewer than the compositor holds for the program, so that
+# its reading thread has a little time to read them however busy the machine is.
+KEYS_AT_A_TIME = 200
+BURST_DOTS = LAP_DOTS | {(161, 101), (161, 102), (162, 102)}
+# Fewer keys than the compositor keeps for a stopped client: weston dropped the program's
+# connection after 350 to 450 keys in our tries.
+KEYS_WHILE_STOPPED = "d" * 100 + "s" * 90 + "a" * 10
+DOTS_WHILE_STOPPED = line((161, 100), (260, 100)) | line((260, 101), (260, 190)) | line(
+    (259, 190), (250, 190)
+)
 
 
 class Weston:
@@ -73,6 +97,32 @@ class Weston:
             f"env -u DISPLAY WAYLAND_DISPLAY={SOCKET} XDG_RUNTIME_DIR={shlex.quote(self.runtime)}"
             ' "$PENTRAIL"'
         )
+
+
+class MainThreadHeld:
+    """The program's main thread held still (a ptrace stop), while its other threads run on: as
+    the program is while it is busy drawing, and unlike a stopped program."""
+
+    SEIZE, INTERRUPT, DETACH = 0x4206, 0x4207, 17
+    ALL_THREADS = 0x40000000  # __WALL: waitpid sees a thread that is not its own child
+
+    def __init__(self, pid):
+        self._pid = pid
+        self._libc = ctypes.CDLL(None, use_errno=True)
+        self._libc.ptrace.argtypes = [ctypes.c_long, ctypes.c_long, ctypes.c_void_p, ctypes.c_void_p]
+
+    def _ptrace(self, request):
+        if self._libc.ptrace(request, self._pid, None, None) != 0:
+            raise OSError(ctypes.get_errno(), f"ptrace {request:#x} of {self._pid}")
+
+    def __enter__(self):
+        self._ptrace(self.SEIZE)
+        self._ptrace(self.INTERRUPT)
+        os.waitpid(self._pid, self.ALL_THREADS)
+        return self
+
+    def __exit__(self, *exception):
+        self._ptrace(self.DETACH)
 
 
 class Crop:
@@ -192,6 +242,28 @@ class WaylandWindowTest(unittest.TestCase):
             self.display.press(self.output, "alt+Return")
             self.display.press(self.output, "a")
             self.wait_for_window_picture(drawn | {(162, 99)}, RED, "the window again")
+            self.display.press(self.output, "q")
+            self.assert_ended_normally(run)
+
+    def test_a_burst_of_keys_typed_while_the_program_is_busy_all_draw_and_q_ends(self):
+        with harness.TerminalRun(self.weston.command()) as run:
+            pid = self.start(run)
+            with MainThreadHeld(pid):
+                for start in range(0, len(BURST_KEYS), KEYS_AT_A_TIME):
+                    self.display.type_burst(self.output, BURST_KEYS[start : start + KEYS_AT_A_TIME])
+            self.wait_for_window_picture(BURST_DOTS, RED, f"the {len(BURST_KEYS)} keys' dots")
+            self.display.press(self.output, "q")
+            self.assert_ended_normally(run)
+
+    def test_keys_typed_while_it_is_stopped_all_draw(self):
+        with harness.TerminalRun(self.weston.command()) as run:
+            pid = self.start(run)
+            os.kill(pid, signal.SIGSTOP)
+            try:
+                self.display.type_burst(self.output, KEYS_WHILE_STOPPED)
+            finally:
+                os.kill(pid, signal.SIGCONT)
+            self.wait_for_window_picture(DOTS_WHILE_STOPPED, RED, "a dot for each of the keys")
             self.display.press(self.output, "q")
             self.assert_ended_normally(run)
 

@@ -250,6 +250,30 @@ class WindowTest(virtual_display.DisplayTestCase):
             self.display.press(window, "q")
             self.assert_ended_normally(run)
 
+    def test_a_pictures_folder_whose_name_is_not_utf8_shows_in_both_title_properties(self):
+        command = (
+            "mkdir config \"$(printf 'Bild\\351r')\" && "
+            "printf 'XDG_PICTURES_DIR=\"$HOME/Bild\\351r\"\\n' >config/user-dirs.dirs && "
+            'HOME="$PWD" XDG_CONFIG_HOME="$PWD/config" "$PENTRAIL"'
+        )
+        with harness.TerminalRun(command, display=self.display.name) as run:
+            window = self.start_with_window(run)
+            self.display.press(window, "Print")
+            # U+FFFD for the byte, and "?" for it in Latin-1, which has no such character.
+            folder = run.path("Bild")
+            expected = {
+                "_NET_WM_NAME": f"{TITLE} - saved {folder}\ufffdr/pentrail-",
+                "WM_NAME": f"{TITLE} - saved {folder}?r/pentrail-",
+            }
+
+            def titles_say_where():
+                titles = self.display.title_properties(window)
+                return all(titles.get(name, "").startswith(start) for name, start in expected.items())
+
+            harness.wait_until(titles_say_where, f"the titles to start as {expected}")
+            self.display.press(window, "q")
+            self.assert_ended_normally(run)
+
     def test_a_save_that_fails_says_why_leaves_no_file_and_the_program_draws_on(self):
         # Nobody, root included, makes files in /sys.
         command = (
@@ -468,6 +492,52 @@ class WindowTest(virtual_display.DisplayTestCase):
                 self.assertEqual(run.exit_status(), 0)
                 self.assertEqual(run.modes_after(), "same")
                 self.assertEqual(run.processes_left(), [])
+
+    def test_an_end_that_a_stopped_x_server_cuts_short_leaves_a_pipe_after_the_last_key_taken(self):
+        # The keys come once the server has stopped: the program takes some, and then waits inside
+        # the present that shows them, with the rest of the pipe copied but unused.
+        command = '("$PENTRAIL"; status=$?; cat >rest; exit $status) <keys'
+        keys = b"12\n" * 10000
+        with virtual_display.VirtualDisplay() as display, harness.TerminalRun(
+            command, display=display.name
+        ) as run:
+            writer = run.start_writing_to("keys")
+            try:
+                pid = run.program_pid()
+                display.wait_for_window(TITLE)
+                harness.wait_until(
+                    lambda: harness.holds_for(lambda: harness.is_asleep_waiting(pid), 0.5),
+                    "the program to idle",
+                )
+                with display.frozen():
+                    os.write(writer, keys)
+                    harness.wait_until(
+                        lambda: harness.holds_for(lambda: harness.is_asleep_waiting(pid), 0.5),
+                        "the program to wait for the stopped server",
+                    )
+                    os.kill(pid, signal.SIGTERM)
+                    harness.wait_until(lambda: harness.is_gone(pid), "the program to end")
+                after = b"the rest, written after the end\n" * 1000
+                os.write(writer, after)
+            finally:
+                os.close(writer)
+            self.assertEqual(run.exit_status(), 0)
+            self.assertEqual(run.modes_after(), "same")
+            with open(run.path("rest"), "rb") as file:
+                rest = file.read()
+            self.assertTrue(rest.endswith(after))
+            # Some of the keys, but none that the program took.
+            taken = len(keys) + len(after) - len(rest)
+            self.assertGreater(taken, 0, "the rest holds keys that the program took")
+            self.assertEqual(keys[taken:] + after, rest)
+
+    def test_standard_error_with_the_window_open_is_the_one_the_program_was_given(self):
+        with harness.TerminalRun('"$PENTRAIL" 2>errors', display=self.display.name) as run:
+            self.start_with_window(run)
+            errors = os.readlink(f"/proc/{run.program_pid()}/fd/2")
+            self.assertEqual(errors, run.path("errors"))
+            run.terminal.press("q")
+            self.assert_ended_normally(run)
 
     def test_without_a_pictures_folder_the_title_says_the_picture_went_into_the_current_one(self):
         command = 'HOME="$PWD/nobody" XDG_CONFIG_HOME="$PWD/config" "$PENTRAIL"'

@@ -54,4 +54,28 @@ TEST(Utf8Decoder, ReadsCodePointsAByteAtATime) {
     }
 }
 
+TEST(ReplaceInvalidUtf8, KeepsWellFormedTextAndReplacesEachOtherByte) {
+    struct Row {
+        const char* name;
+        std::string_view bytes;
+        std::string_view text;
+    };
+    const Row rows[] = {
+        {"well formed", "/home/ada/Bilder \xC3\xA9\xE2\x96\x88\xF0\x9F\x98\x80",
+         "/home/ada/Bilder \xC3\xA9\xE2\x96\x88\xF0\x9F\x98\x80"},
+        {"a Latin-1 name", "/tmp/caf\xE9", "/tmp/caf\xEF\xBF\xBD"},
+        {"a stray continuation byte", "a\x80z", "a\xEF\xBF\xBDz"},
+        {"a character cut short", "a\xE2\x96z", "a\xEF\xBF\xBD\xEF\xBF\xBDz"},
+        {"a character cut short at the end", "a\xF0\x9F\x98", "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"an overlong form", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"a surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"beyond Unicode", "\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"bytes that are never UTF-8", "\xFE\xFF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(host::replace_invalid_utf8(row.bytes), row.text);
+    }
+}
+
 }  // namespace

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "host/picture/picture_name.hpp"
@@ -21,25 +20,54 @@ namespace {
 constexpr std::string_view pictures_key = "XDG_PICTURES_DIR=";
 constexpr std::string_view home_prefix = "$HOME";
 constexpr int most_tries = 1000;
-// Where a picture goes without a pictures folder.
+// Far more than any user-dirs.dirs holds: the most of a settings file that is read.
+constexpr std::size_t most_settings_bytes = 64 * 1024;
 
-std::filesystem::path home_folder() {
-    const char* home = std::getenv("HOME");
-    return home && *home ? std::filesystem::path(home) : std::filesystem::path();
+// The folder an environment variable names, when it names one by its whole path; a relative one
+// would make the current folder's files the user's.
+std::optional<std::filesystem::path> folder_named_by(const char* variable) {
+    const char* value = std::getenv(variable);
+    if (!value || *value != '/') {
+        return std::nullopt;
+    }
+    return std::filesystem::path(value);
 }
 
-std::filesystem::path user_dirs_file(const std::filesystem::path& home) {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    const std::filesystem::path folder =
-        config && *config ? std::filesystem::path(config) : home / ".config";
-    return folder / "user-dirs.dirs";
+std::optional<std::filesystem::path> user_dirs_file(
+    const std::optional<std::filesystem::path>& home) {
+    std::optional<std::filesystem::path> folder = folder_named_by("XDG_CONFIG_HOME");
+    if (!folder && home) {
+        folder = *home / ".config";
+    }
+    if (!folder) {
+        return std::nullopt;
+    }
+    return *folder / "user-dirs.dirs";
 }
 
-std::string text_of(const std::filesystem::path& file) {
-    std::ifstream stream(file);
-    std::ostringstream text;
-    text << stream.rdbuf();
-    return text.str();
+// The start of a settings file, when it is a regular file: opened without waiting (a FIFO would
+// wait for a writer) and read no further than the bound (a device may never end).
+std::string settings_text_of(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return {};
+    }
+    std::string text;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        text.resize(most_settings_bytes);
+        std::size_t length = 0;
+        while (length < text.size()) {
+            const ssize_t count = ::read(fd, text.data() + length, text.size() - length);
+            if (count <= 0) {
+                break;
+            }
+            length += static_cast<std::size_t>(count);
+        }
+        text.resize(length);
+    }
+    ::close(fd);
+    return text;
 }
 
 bool is_folder(const std::filesystem::path& path) {
@@ -92,7 +120,7 @@ std::optional<std::filesystem::path> pictures_folder_in(std::string_view user_di
             continue;
         }
         value = value.substr(1, value.size() - 2);
-        if (value.starts_with(home_prefix)) {
+        if (value.starts_with(home_prefix) && !home.empty()) {
             folder = home / std::filesystem::path(value.substr(home_prefix.size())).relative_path();
         } else if (value.starts_with('/')) {
             folder = value;
@@ -102,13 +130,16 @@ std::optional<std::filesystem::path> pictures_folder_in(std::string_view user_di
 }
 
 std::filesystem::path pictures_folder() {
-    const std::filesystem::path home = home_folder();
-    if (const auto folder = pictures_folder_in(text_of(user_dirs_file(home)), home);
-        folder && is_folder(*folder)) {
-        return *folder;
+    const std::optional<std::filesystem::path> home = folder_named_by("HOME");
+    if (const auto settings = user_dirs_file(home)) {
+        const auto folder =
+            pictures_folder_in(settings_text_of(*settings), home.value_or(std::filesystem::path()));
+        if (folder && is_folder(*folder)) {
+            return *folder;
+        }
     }
-    if (is_folder(home / "Pictures")) {
-        return home / "Pictures";
+    if (home && is_folder(*home / "Pictures")) {
+        return *home / "Pictures";
     }
     return current_folder;
 }

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 
+#include "host/linux/standard_input.hpp"
 #include "host/posix/signal_pipe.hpp"
 #include "host/posix/terminal.hpp"
 
@@ -16,8 +18,9 @@ namespace {
 constexpr std::array end_signals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 // How long the program's own exit steps may take once a signal asked for the end. A display
 // server that stopped answering holds a call to it for ever, and so does SDL's pump while it
-// works through a flood of waiting events: then the end comes without those steps.
-constexpr auto end_grace = std::chrono::milliseconds(500);
+// works through a flood of waiting events: then the end comes without those steps, well within
+// the half second that an end asked for may take.
+constexpr auto end_grace = std::chrono::milliseconds(300);
 constexpr int watchdog_signal = SIGALRM;
 
 constexpr timespec timespec_of(std::chrono::nanoseconds duration) {
@@ -28,10 +31,13 @@ constexpr timespec timespec_of(std::chrono::nanoseconds duration) {
 // The watchdog's one expiry, the grace after it is started.
 constexpr itimerspec watchdog_expiry{{0, 0}, timespec_of(end_grace)};
 
-volatile sig_atomic_t raised = 0;
+// What the handlers share with the program: whether an end was asked for (the first request
+// starts the watchdog), the pipe they wake it with, and the watchdog once it is there.
+std::atomic<bool> raised = false;
 SignalPipe wake_pipe;
 timer_t watchdog{};
-bool has_watchdog = false;
+std::atomic<bool> has_watchdog = false;
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 void start_watchdog() {
     if (has_watchdog) {
@@ -39,35 +45,90 @@ void start_watchdog() {
     }
 }
 
-void note_end_request(int) {
-    if (raised == 0) {
-        raised = 1;
+// Ctrl+C typed before the program has taken the terminal over, which the terminal made a signal
+// where the program would have read it as a key: one that does nothing.
+bool is_ctrl_c_of_a_terminal_not_yet_taken_over(int signal, const siginfo_t& info) {
+    return signal == SIGINT && info.si_code == SI_KERNEL && !has_taken_over_a_terminal();
+}
+
+void note_end_request(int signal, siginfo_t* info, void*) {
+    if (is_ctrl_c_of_a_terminal_not_yet_taken_over(signal, *info)) {
+        return;
+    }
+    if (!raised.exchange(true)) {
         start_watchdog();
     }
     wake_pipe.wake();
 }
 
-// The end asked for has not come in time: the terminal is put back and the process ends, as the
-// program's own end would have ended it.
-void end_at_once(int) {
+// What every end gives back, here from a signal handler that may have cut short anything: the
+// unused standard input and the terminal.
+void give_back_at_once() {
+    give_back_unused_standard_input();
     give_back_taken_over_terminal_at_once();
+}
+
+// The end asked for has not come in time: what the program took is given back and the process
+// ends, as the program's own end would have ended it.
+void end_at_once(int) {
+    give_back_at_once();
     ::_exit(0);
+}
+
+// The signals of a crash, and what handled them before.
+constexpr std::array crash_signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+std::array<struct sigaction, crash_signals.size()> earlier_crash_actions{};
+
+// Gives back what the program took, then lets the crash go on as it would have: to the handler
+// that was there before (a sanitizer's report) or to the signal's default, which ends the process.
+void give_back_on_crash(int signal) {
+    give_back_at_once();
+    for (std::size_t i = 0; i < crash_signals.size(); ++i) {
+        if (crash_signals[i] == signal) {
+            ::sigaction(signal, &earlier_crash_actions[i], nullptr);
+        }
+    }
+    ::raise(signal);
+}
+
+void give_back_on_crash_from_now() {
+    struct sigaction action {};
+    action.sa_handler = give_back_on_crash;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = static_cast<int>(SA_RESETHAND);
+    for (std::size_t i = 0; i < crash_signals.size(); ++i) {
+        ::sigaction(crash_signals[i], &action, &earlier_crash_actions[i]);
+    }
 }
 
 }  // namespace
 
+void own_end_signals() {
+    struct sigaction action {};
+    action.sa_sigaction = note_end_request;
+    sigemptyset(&action.sa_mask);
+    // Not restarted: a blocking read returns, so that the request is seen.
+    action.sa_flags = SA_SIGINFO;
+    for (const int signal : end_signals) {
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
 EndSignals::EndSignals() {
+    own_end_signals();
     wake_pipe.open();
     handle_signal(watchdog_signal, end_at_once, false);
     sigevent expiry{};
     expiry.sigev_notify = SIGEV_SIGNAL;
     expiry.sigev_signo = watchdog_signal;
     has_watchdog = ::timer_create(CLOCK_MONOTONIC, &expiry, &watchdog) == 0;
-    for (const int signal : end_signals) {
-        // Not restarted: a blocking read returns, so that the request is seen.
-        handle_signal(signal, note_end_request, false);
+    // A request that came before the pipe and the watchdog were there.
+    if (raised) {
+        start_watchdog();
+        wake_pipe.wake();
     }
     ::signal(SIGPIPE, SIG_IGN);
+    give_back_on_crash_from_now();
 }
 
 EndSignals::~EndSignals() {
@@ -79,6 +140,9 @@ EndSignals::~EndSignals() {
         has_watchdog = false;
     }
     ::signal(watchdog_signal, SIG_DFL);
+    for (std::size_t i = 0; i < crash_signals.size(); ++i) {
+        ::sigaction(crash_signals[i], &earlier_crash_actions[i], nullptr);
+    }
 }
 
 bool EndSignals::is_raised() const {

@@ -8,19 +8,22 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "host/posix/signals_held_off.hpp"
+
 namespace host {
 namespace {
 
-// The standard input whose unused rest is given back by any exit of the process.
-StandardInput* given_back_at_exit = nullptr;
-
-void give_back_at_exit() {
-    if (given_back_at_exit) {
-        given_back_at_exit->give_back_unused();
-    }
-}
+// The standard input whose unused rest is given back by any end of the process.
+std::atomic<StandardInput*> given_back_at_end = nullptr;
+static_assert(std::atomic<StandardInput*>::is_always_lock_free);
 
 }  // namespace
+
+void give_back_unused_standard_input() {
+    if (StandardInput* input = given_back_at_end.load()) {
+        input->give_back_unused();
+    }
+}
 
 StandardInput::Kind StandardInput::kind_of(int fd) {
     struct stat status {};
@@ -33,19 +36,27 @@ StandardInput::Kind StandardInput::kind_of(int fd) {
 }
 
 StandardInput::StandardInput() : kind_(kind_of(0)) {
-    if (kind_ == Kind::pipe) {
+    if (kind_ == Kind::file) {
+        file_offset_taken_ = ::lseek(0, 0, SEEK_CUR);
+        if (file_offset_taken_ < 0) {
+            kind_ = Kind::other;
+        }
+    } else if (kind_ == Kind::pipe) {
         null_device_ = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (null_device_ < 0 || ::pipe2(copy_.data(), O_CLOEXEC) != 0) {
             kind_ = Kind::other;
         }
     }
-    given_back_at_exit = this;
-    std::atexit(give_back_at_exit);
-    std::at_quick_exit(give_back_at_exit);
+    StandardInput* none = nullptr;
+    if (given_back_at_end.compare_exchange_strong(none, this)) {
+        std::atexit(give_back_unused_standard_input);
+        std::at_quick_exit(give_back_unused_standard_input);
+    }
 }
 
 StandardInput::~StandardInput() {
-    given_back_at_exit = nullptr;
+    StandardInput* self = this;
+    given_back_at_end.compare_exchange_strong(self, nullptr);
     for (const int fd : {copy_[0], copy_[1], null_device_}) {
         if (fd >= 0) {
             ::close(fd);
@@ -85,7 +96,7 @@ StandardInput::Outcome StandardInput::read_file_block() {
 
 // The block before this one was taken whole: it is consumed, and what waits now is copied.
 StandardInput::Outcome StandardInput::read_pipe_block() {
-    consume(held_);
+    consume_taken();
     next_ = end_ = held_ = 0;
     const ssize_t copied = ::tee(0, copy_[1], buffer_.size(), SPLICE_F_NONBLOCK);
     if (copied == 0) {
@@ -141,13 +152,26 @@ void StandardInput::consume(std::size_t count) {
     }
 }
 
-void StandardInput::give_back_unused() {
-    if (kind_ == Kind::file && next_ < end_) {
-        ::lseek(0, -static_cast<off_t>(end_ - next_), SEEK_CUR);
+void StandardInput::note_taken() {
+    if (kind_ == Kind::file) {
+        file_offset_taken_.fetch_add(1, std::memory_order_relaxed);
     } else if (kind_ == Kind::pipe) {
-        consume(next_);
+        pipe_bytes_taken_.fetch_add(1, std::memory_order_relaxed);
     }
-    next_ = end_ = held_ = 0;
+}
+
+void StandardInput::consume_taken() {
+    // No handler's give-back comes while the bytes are moved and counted: it would move them
+    // twice.
+    const SignalsHeldOff held_off;
+    consume(pipe_bytes_taken_.exchange(0));
+}
+
+void StandardInput::give_back_unused() {
+    if (const off_t offset = file_offset_taken_.load(); offset >= 0) {
+        ::lseek(0, offset, SEEK_SET);
+    }
+    consume_taken();
 }
 
 }  // namespace host

@@ -2,13 +2,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 
 #include "host/timing/frame_pacer.hpp"
@@ -21,7 +20,7 @@ constexpr std::string_view show_cursor = "\x1b[?25h";
 // of the program, with its few writes, stays within a second.
 constexpr auto write_patience = std::chrono::milliseconds(500);
 // The deadline of a write that waits for nothing. It reads no clock, so that the watchdog's
-// handler, which gives the terminal back at once, only writes and sets modes.
+// and crash handlers, which give the terminal back at once, only write and set modes.
 constexpr Terminal::Deadline at_once{};
 // String terminator: ends a control string (an image, say) that output given up cut short, and
 // cancels an escape sequence cut short, so that what is written next is read as it is meant.
@@ -65,54 +64,27 @@ Written write_until(int fd, std::string_view bytes, Terminal::Deadline deadline)
 }
 
 // The terminal taken over, given back by any exit of the process, also one that bypasses the
-// program's own end (a library that calls exit) and a crash.
-Terminal* taken_over = nullptr;
+// program's own end (a library that calls exit), and from signal handlers.
+std::atomic<Terminal*> taken_over = nullptr;
+static_assert(std::atomic<Terminal*>::is_always_lock_free);
 
 }  // namespace
 
 void give_back_taken_over_terminal() {
-    if (taken_over) {
-        taken_over->give_back();
+    if (Terminal* terminal = taken_over.load()) {
+        terminal->give_back();
     }
+}
+
+bool has_taken_over_a_terminal() {
+    return taken_over.load() != nullptr;
 }
 
 void give_back_taken_over_terminal_at_once() {
-    if (taken_over) {
-        taken_over->give_back_at_once();
+    if (Terminal* terminal = taken_over.load()) {
+        terminal->give_back_at_once();
     }
 }
-
-namespace {
-
-// The signals of a crash, and what handled them before.
-constexpr std::array crash_signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-std::array<struct sigaction, crash_signals.size()> earlier_crash_actions{};
-
-// Gives the terminal back, then lets the crash go on as it would have: to the handler that was
-// there before (a sanitizer's report) or to the signal's default, which ends the process.
-void give_back_on_crash(int signal) {
-    give_back_taken_over_terminal();
-    for (std::size_t i = 0; i < crash_signals.size(); ++i) {
-        if (crash_signals[i] == signal) {
-            ::sigaction(signal, &earlier_crash_actions[i], nullptr);
-        }
-    }
-    ::raise(signal);
-}
-
-void give_back_on_every_end() {
-    std::atexit(give_back_taken_over_terminal);
-    std::at_quick_exit(give_back_taken_over_terminal);
-    struct sigaction action {};
-    action.sa_handler = give_back_on_crash;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = static_cast<int>(SA_RESETHAND);
-    for (std::size_t i = 0; i < crash_signals.size(); ++i) {
-        ::sigaction(crash_signals[i], &action, &earlier_crash_actions[i]);
-    }
-}
-
-}  // namespace
 
 Terminal::Terminal() : fd_(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK)) {
     if (fd_ >= 0 && ::tcgetattr(fd_, &saved_) != 0) {
@@ -123,9 +95,8 @@ Terminal::Terminal() : fd_(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_
 
 Terminal::~Terminal() {
     give_back();
-    if (taken_over == this) {
-        taken_over = nullptr;
-    }
+    Terminal* self = this;
+    taken_over.compare_exchange_strong(self, nullptr);
     if (fd_ >= 0) {
         ::close(fd_);
     }
@@ -140,10 +111,14 @@ void Terminal::take_over() {
     modes.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
-    is_taken_over_ = ::tcsetattr(fd_, TCSANOW, &modes) == 0;
-    if (is_taken_over_ && !taken_over) {
-        taken_over = this;
-        give_back_on_every_end();
+    if (::tcsetattr(fd_, TCSANOW, &modes) != 0) {
+        return;
+    }
+    is_taken_over_ = true;
+    Terminal* none = nullptr;
+    if (taken_over.compare_exchange_strong(none, this)) {
+        std::atexit(give_back_taken_over_terminal);
+        std::at_quick_exit(give_back_taken_over_terminal);
     }
 }
 
@@ -157,32 +132,46 @@ void Terminal::set_signal_keys(bool on) {
 }
 
 void Terminal::give_back() {
-    if (!is_present() || !is_taken_over_) {
+    // Once: a second reset would pop a mode that the terminal's user had pushed.
+    if (!is_present() || !is_taken_over_.exchange(false)) {
         return;
     }
-    // Once: a second reset would pop a mode that the terminal's user had pushed.
-    is_taken_over_ = false;
     const Deadline deadline = write_deadline();
     if (has_waiting_output()) {
         write_until(fd_, end_of_cut_sequence, deadline);
     }
-    is_stalled_ = write_until(fd_, {reset_.data(), reset_length_}, deadline).count < reset_length_;
+    is_stalled_ = !write_reset(deadline);
     ::tcsetattr(fd_, TCSANOW, &saved_);
     write_until(fd_, show_cursor, write_deadline());
 }
 
 void Terminal::give_back_at_once() {
-    is_stalled_ = true;
-    give_back();
-    // A give-back that the cut-short end had begun may not have put the modes back yet; unlike
-    // the reset, the modes and the cursor can be put back twice.
+    if (!is_present()) {
+        return;
+    }
+    // Called from a signal handler, which may have cut short any change the program was making:
+    // it reads only what is atomic or stays put, and takes output cut short for granted.
+    if (is_taken_over_.exchange(false)) {
+        write_until(fd_, end_of_cut_sequence, at_once);
+        write_reset(at_once);
+    }
+    // A give-back that this end cut short may not have put the modes back yet; unlike the
+    // reset, the modes and the cursor can be put back twice.
     ::tcsetattr(fd_, TCSANOW, &saved_);
     write_until(fd_, show_cursor, at_once);
 }
 
+bool Terminal::write_reset(Deadline deadline) {
+    const std::size_t length = reset_length_.load();
+    return write_until(fd_, {reset_.data(), length}, deadline).count == length;
+}
+
 void Terminal::reset_on_give_back(std::string_view sequence) {
-    reset_length_ = std::min(sequence.size(), reset_.size());
-    std::copy_n(sequence.begin(), reset_length_, reset_.begin());
+    // A give-back that comes while the sequence changes writes none.
+    reset_length_ = 0;
+    const std::size_t length = std::min(sequence.size(), reset_.size());
+    std::copy_n(sequence.begin(), length, reset_.begin());
+    reset_length_ = length;
 }
 
 void Terminal::write(std::string_view bytes) {

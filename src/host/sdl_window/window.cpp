@@ -1,6 +1,5 @@
 #include "host/sdl_window/window.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,19 +30,22 @@ struct EventTypes {
 constexpr EventTypes key_events{SDL_KEYDOWN, SDL_MOUSEMOTION - 1};
 constexpr std::size_t most_keystrokes_of_an_event = SDL_TEXTINPUTEVENT_TEXT_SIZE - 1;
 static_assert(KeystrokeQueue::capacity >= most_keystrokes_of_an_event);
-// How many held-back key events go on to SDL's queue at a time: few, as SDL's work for each
-// grows with the number waiting with it.
+// How many held-back key events go on to SDL at a time: few, as SDL's work for each grows with
+// the number waiting with it in Xlib's queue.
 constexpr std::size_t key_events_let_through_at_once = KeystrokeQueue::capacity;
+
+constexpr bool is_within(EventTypes types, Uint32 type) {
+    return type >= types.first && type <= types.last;
+}
 
 // Takes the oldest event waiting in SDL's queue whose type is within `types`.
 bool take_event_within(EventTypes types, SDL_Event& event) {
     return SDL_PeepEvents(&event, 1, SDL_GETEVENT, types.first, types.last) == 1;
 }
 
-// Takes the oldest event waiting in SDL's queue whose type is outside `types`.
-bool take_event_outside(EventTypes types, SDL_Event& event) {
-    return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, types.first - 1) == 1 ||
-           SDL_PeepEvents(&event, 1, SDL_GETEVENT, types.last + 1, SDL_LASTEVENT) == 1;
+// Takes the oldest event waiting in SDL's queue.
+bool take_event(SDL_Event& event) {
+    return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
 }
 
 bool is_set(const char* variable) {
@@ -101,16 +103,6 @@ void for_each_code_point(const char* utf8, Visit visit) {
     }
 }
 
-// SDL and the window-system libraries below it print their complaints to standard error, and
-// the program's only text is its report: from the first probe on, their messages go nowhere.
-void silence_standard_error() {
-    const int null_device = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null_device >= 0) {
-        ::dup2(null_device, 2);
-        ::close(null_device);
-    }
-}
-
 // A window system's server frees a client's window when the client's connection closes, and
 // SDL_Quit would talk to a server that may no longer answer (stopped), waiting for ever: only
 // the console's screen, which the kernel's own driver holds, is put back by SDL at exit.
@@ -127,7 +119,6 @@ std::unique_ptr<Window> Window::open() {
     if (drivers.empty()) {
         return nullptr;
     }
-    silence_standard_error();
     SDL_LogSetOutputFunction(discard_log_message, nullptr);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The window's surface is the window system's own framebuffer, updated only where the
@@ -161,29 +152,50 @@ std::unique_ptr<Window> Window::open() {
 Window::Window(SDL_Window* window, std::unique_ptr<Presenter> presenter)
     : window_(window),
       presenter_(std::move(presenter)),
-      event_fd_(window_system_fd(window)),
+      event_reader_(EventReader::for_window(window)),
+      event_fd_(event_reader_ ? event_reader_->notice_fd() : window_system_fd(window)),
       picture_(*this, refresh_interval_of_display(window)),
-      repeats_when_looked_at_(std::string_view(SDL_GetCurrentVideoDriver()) == "wayland") {}
+      repeats_when_looked_at_(std::string_view(SDL_GetCurrentVideoDriver()) == "wayland") {
+    SDL_Event event;
+    while (take_event_within(key_events, event)) {
+        key_events_.push_back(event);
+    }
+    SDL_SetEventFilter(keep_key_event, this);
+}
 
 Window::~Window() {
+    SDL_SetEventFilter(nullptr, nullptr);
+    event_reader_.reset();
     presenter_.reset();
     SDL_DestroyWindow(window_);
 }
 
+int Window::keep_key_event(void* window, SDL_Event* event) {
+    if (!is_within(key_events, event->type)) {
+        return 1;
+    }
+    static_cast<Window*>(window)->key_events_.push_back(*event);
+    return 0;
+}
+
 void Window::take_events(KeystrokeQueue& keys) {
+    if (event_reader_) {
+        event_reader_->take_notice();
+    }
     do {
-        if (!SDL_HasEvents(key_events.first, key_events.last)) {
+        if (key_events_.empty()) {
             let_held_keys_through(key_events_let_through_at_once);
         }
         SDL_PumpEvents();
         SDL_Event event;
-        while (take_event_outside(key_events, event)) {
+        while (take_event(event)) {
             take_window_event(event);
         }
-        // Keys beyond the room wait in SDL's queue, and beyond that held back or in the window
-        // system's.
-        while (keys.room() >= most_keystrokes_of_an_event && take_event_within(key_events, event)) {
-            take_key_event(event, keys);
+        // Keys beyond the room wait in the program's queue, and beyond that held back or in the
+        // window system's.
+        while (keys.room() >= most_keystrokes_of_an_event && !key_events_.empty()) {
+            take_key_event(key_events_.front(), keys);
+            key_events_.pop_front();
         }
     } while (keys.room() >= most_keystrokes_of_an_event && has_held_keys());
 }
@@ -240,6 +252,11 @@ void Window::take_text(const char* utf8, KeystrokeQueue& keys) {
             keys.push(*keystroke);
         }
     });
+}
+
+void Window::set_title(const char* title) {
+    SDL_SetWindowTitle(window_, title);
+    set_latin1_title(window_, title);
 }
 
 void Window::toggle_full_screen() {

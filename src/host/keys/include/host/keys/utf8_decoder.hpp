@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace host {
 
@@ -28,5 +30,9 @@ class Utf8Decoder {
     char32_t minimum_ = 0;  // the smallest code point that needs this many bytes
     std::size_t continuation_bytes_left_ = 0;
 };
+
+// `bytes` as well-formed UTF-8: each byte that does not begin a well-formed character becomes
+// U+FFFD, the replacement character, so that text of any origin (a file name) can be shown.
+std::string replace_invalid_utf8(std::string_view bytes);
 
 }  // namespace host

@@ -4,10 +4,14 @@ namespace host {
 
 // The signals with which another process or the terminal asks the program to end (SIGTERM,
 // SIGHUP, SIGINT, SIGQUIT). Their handlers only note the request and wake the waiting host, so
-// that the program ends through its own exit steps. Should those steps not end it within half a
-// second (a call into a display server that stopped answering never returns), a watchdog ends the
-// process from its signal handler, status 0, with the terminal put back. SIGPIPE is ignored: a
-// closed output is reported by the write that meets it.
+// that the program ends through its own exit steps. Should those steps not end it within 0.3
+// seconds (a call into a display server that stopped answering never returns), a watchdog ends
+// the process from its signal handler, status 0, with the terminal and the unused standard input
+// given back; a crash gives them back as well before it goes on. SIGPIPE is ignored: a closed
+// output is reported by the write that meets it.
+//
+// Ctrl+C is a key: a SIGINT that a terminal made of it before the program took the terminal over
+// is ignored, as the key would be.
 class EndSignals {
   public:
     EndSignals();
@@ -19,5 +23,9 @@ class EndSignals {
     // Becomes readable when a signal is raised, for a host that waits with poll.
     int wake_fd() const;
 };
+
+// Has the end signals noted from now on, before EndSignals is there (which then sees the
+// request): for the program's first moment, before the libraries' own initialisation.
+void own_end_signals();
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -20,7 +21,8 @@ namespace host {
 // Anything else, or a pipe that tee cannot copy, is read a byte at a time.
 //
 // The unused rest is given back on every end of the process: its exit, also one that bypasses
-// the program's own end (a library's quick_exit).
+// the program's own end (a library's quick_exit), and from a signal handler
+// (`give_back_unused_standard_input`) at any moment.
 class StandardInput {
   public:
     StandardInput();
@@ -36,6 +38,7 @@ class StandardInput {
         if (next_ == end_) {
             return std::nullopt;
         }
+        note_taken();
         return buffer_[next_++];
     }
 
@@ -48,7 +51,8 @@ class StandardInput {
     // an interrupted read, or a pipe found empty, may be tried again.
     Outcome read_more();
 
-    // Leaves standard input just after the last byte taken. May run more than once.
+    // Leaves standard input just after the last byte taken. May run more than once, also in a
+    // signal handler that interrupted any other call.
     void give_back_unused();
 
   private:
@@ -64,6 +68,9 @@ class StandardInput {
     // waits: should another reader of the pipe have taken some, there is nothing to wait for.
     void consume(std::size_t count);
     static Outcome outcome_of_failed_read(ssize_t count);
+    void note_taken();
+    // Moves the bytes taken from a pipe's copy out of the pipe.
+    void consume_taken();
 
     Kind kind_;
     // The pipe that tee copies a pipe's waiting bytes into (read end, write end), and the null
@@ -77,6 +84,17 @@ class StandardInput {
     std::size_t held_ = 0;
     // Bytes known to wait in a pipe or device beyond those held, counted down as they are read.
     int waiting_ = 0;
+    // What an end gives back, kept up to date with each byte taken so that a signal handler can
+    // give it back at any moment: a file's offset just after the last byte taken (-1 for anything
+    // else), and the bytes taken from a pipe's copy that are still in the pipe.
+    std::atomic<off_t> file_offset_taken_ = -1;
+    std::atomic<std::size_t> pipe_bytes_taken_ = 0;
+    static_assert(std::atomic<off_t>::is_always_lock_free);
+    static_assert(std::atomic<std::size_t>::is_always_lock_free);
 };
+
+// Gives back the unused rest of the standard input that the program reads, if any. Safe in a
+// signal handler.
+void give_back_unused_standard_input();
 
 }  // namespace host

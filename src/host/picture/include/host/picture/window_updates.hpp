@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "host/keys/utf8_decoder.hpp"
 #include "host/timing/frame_pacer.hpp"
 #include "pc/video_adapter.hpp"
 
@@ -43,10 +44,11 @@ class WindowUpdates {
     // Whether a save was requested since the last call.
     bool take_save_request() { return std::exchange(is_save_requested_, false); }
 
-    // The title that tells `message`, what a save did, until it is due to be plain again.
+    // The title that tells `message`, what a save did, until it is due to be plain again: UTF-8
+    // whatever bytes a folder's name has, so that every title property of a window takes it.
     std::string title_telling(std::string_view message) {
         plain_title_at_ = FramePacer::Clock::now() + message_time;
-        return std::string(title) + std::string(message);
+        return std::string(title) + replace_invalid_utf8(message);
     }
     // -1 when the title is plain, else the milliseconds until it is to be plain again (0: now).
     int milliseconds_until_plain_title() const {

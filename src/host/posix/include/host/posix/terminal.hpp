@@ -3,6 +3,7 @@
 #include <termios.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,7 @@ namespace host {
 
 // The controlling terminal, borrowed for the run. Taking it over switches echo, line editing and
 // the signal keys off; `give_back` puts every mode back as it was, once however often it is
-// called, and is safe to call from a signal handler.
+// called, and `give_back_at_once` does so from a signal handler.
 //
 // Output never holds the program up for long, however slowly the terminal reads: what it does not
 // take at once waits here, in the order written, and a write waits for it only a little while.
@@ -81,12 +82,15 @@ class Terminal {
     std::size_t read_device(std::span<std::uint8_t> buffer);
     // Writes as much of the output that waits as the terminal takes until `deadline`.
     void write_waiting(Deadline deadline);
+    // Writes the sequence set by `reset_on_give_back`; whether the terminal took it whole.
+    bool write_reset(Deadline deadline);
     // The time until which a write waits, started now.
     Deadline write_deadline() const;
 
     int fd_ = -1;
     termios saved_{};
-    bool is_taken_over_ = false;
+    // Cleared by whichever give-back comes first, also one in a signal handler.
+    std::atomic<bool> is_taken_over_ = false;
     bool hung_up_ = false;
     // Bytes read from the device ahead of `read_available`, oldest first.
     std::vector<std::uint8_t> read_ahead_;
@@ -95,14 +99,17 @@ class Terminal {
     bool is_stalled_ = false;
     // Kept in place so that a signal handler can write it.
     std::array<char, 64> reset_{};
-    std::size_t reset_length_ = 0;
+    std::atomic<std::size_t> reset_length_ = 0;
 };
 
+// Whether a Terminal has taken the terminal over. Safe in a signal handler.
+bool has_taken_over_a_terminal();
 // Gives back the terminal that a Terminal took over, if any: for ends that bypass the program's
-// own exit steps. Safe in a signal handler.
+// own exit steps.
 void give_back_taken_over_terminal();
 // The same without waiting for the terminal to take what is written, for an end that has waited
-// its time already, and that may cut short a give-back under way.
+// its time already or a crash, and that may cut short a give-back under way. Safe in a signal
+// handler.
 void give_back_taken_over_terminal_at_once();
 
 }  // namespace host

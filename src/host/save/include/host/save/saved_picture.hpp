@@ -10,15 +10,17 @@
 namespace host {
 
 // Where a saved picture goes: the user's pictures folder (XDG's PICTURES user directory, from
-// $XDG_CONFIG_HOME/user-dirs.dirs), else ~/Pictures when it exists, else the current folder. On
-// Windows: the user's Pictures folder, else the current folder.
+// $XDG_CONFIG_HOME/user-dirs.dirs), else ~/Pictures when it exists, else the current folder. The
+// settings file counts only as a regular file, and HOME and XDG_CONFIG_HOME only as whole paths:
+// without them there are no user settings. On Windows: the user's Pictures folder, else the
+// current folder.
 std::filesystem::path pictures_folder();
 
 // Where pictures_folder saves when the user has no pictures folder.
 inline const std::filesystem::path current_folder = ".";
 
 // The folder that a user-dirs.dirs text (Linux only) names for XDG_PICTURES_DIR, with $HOME as
-// `home`.
+// `home`; none under $HOME when `home` is empty.
 std::optional<std::filesystem::path> pictures_folder_in(std::string_view user_dirs,
                                                         const std::filesystem::path& home);
 

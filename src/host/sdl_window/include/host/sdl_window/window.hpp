@@ -4,6 +4,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -15,6 +16,8 @@
 #include "pc/video_adapter.hpp"
 
 namespace host::sdl_window {
+
+class EventReader;
 
 // The display: an SDL window that shows the video adapter's 320x200 picture in the 4:3 shape of
 // the monitor it was made for, inside a border of the border colour, and turns its key events
@@ -43,6 +46,9 @@ class Window : public PolledOutput, private NativeWindow {
 
   private:
     Window(SDL_Window* window, std::unique_ptr<Presenter> presenter);
+    // SDL's event filter: a key event goes into the program's own queue, which has no bound,
+    // rather than SDL's, which drops events beyond its room.
+    static int keep_key_event(void* window, SDL_Event* event);
     void take_window_event(const SDL_Event& event);
     void take_key_event(const SDL_Event& event, KeystrokeQueue& keys);
     void take_key_down(const SDL_KeyboardEvent& key, KeystrokeQueue& keys);
@@ -54,14 +60,17 @@ class Window : public PolledOutput, private NativeWindow {
     void show(const std::uint32_t* canvas, Size size, Rectangle area) override {
         presenter_->show(canvas, size, area);
     }
-    void set_title(const char* title) override { SDL_SetWindowTitle(window_, title); }
+    void set_title(const char* title) override;
 
     SDL_Window* window_;
     // Where the picture's canvas is shown.
     std::unique_ptr<Presenter> presenter_;
+    std::unique_ptr<EventReader> event_reader_;
     int event_fd_ = -1;
     WindowPicture picture_;
     bool is_closed_ = false;
+    // The key events that SDL reported, oldest first, not yet made keystrokes.
+    std::deque<SDL_Event> key_events_;
     Keyboard keyboard_;
     // The keys held down now; SDL's Wayland driver makes their auto-repeat when it is looked at.
     std::bitset<SDL_NUM_SCANCODES> keys_held_;
