@@ -66,8 +66,17 @@ void EventLoop::wait_until_readable(int fd) {
 }
 
 void EventLoop::stop_if_asked() const {
+    stop_process_if_asked();
     if (signals_.is_raised() || terminal_.is_hung_up() || (display_ && display_->is_closed())) {
         throw pc::EndRequested{};
+    }
+}
+
+void EventLoop::stop_process_if_asked() const {
+    if (signals_.is_stop_asked()) {
+        terminal_.give_back_for_stop();
+        signals_.stop_process();
+        terminal_.take_back_after_stop();
     }
 }
 

@@ -29,6 +29,7 @@ constexpr timespec timespec_of(std::chrono::nanoseconds duration) {
 constexpr itimerspec watchdog_expiry{{0, 0}, timespec_of(end_grace)};
 
 volatile sig_atomic_t raised = 0;
+volatile sig_atomic_t stop_asked = 0;
 SignalPipe wake_pipe;
 timer_t watchdog{};
 bool has_watchdog = false;
@@ -44,6 +45,11 @@ void note_end_request(int) {
         raised = 1;
         start_watchdog();
     }
+    wake_pipe.wake();
+}
+
+void note_stop_request(int) {
+    stop_asked = 1;
     wake_pipe.wake();
 }
 
@@ -68,12 +74,14 @@ EndSignals::EndSignals() {
         handle_signal(signal, note_end_request, false);
     }
     ::signal(SIGPIPE, SIG_IGN);
+    handle_signal(SIGTSTP, note_stop_request, false);
 }
 
 EndSignals::~EndSignals() {
     for (const int signal : end_signals) {
         ::signal(signal, SIG_DFL);
     }
+    ::signal(SIGTSTP, SIG_DFL);
     if (has_watchdog) {
         ::timer_delete(watchdog);
         has_watchdog = false;
@@ -83,6 +91,22 @@ EndSignals::~EndSignals() {
 
 bool EndSignals::is_raised() const {
     return raised != 0;
+}
+
+bool EndSignals::is_stop_asked() const {
+    return stop_asked != 0;
+}
+
+void EndSignals::stop_process() const {
+    stop_asked = 0;
+    wake_pipe.drain();
+    if (raised != 0) {
+        wake_pipe.wake();  // the end asked for meanwhile still wakes the host
+    }
+    // SIGTSTP's own default stops the process, so that the shell reports it as stopped by it.
+    ::signal(SIGTSTP, SIG_DFL);
+    ::raise(SIGTSTP);
+    handle_signal(SIGTSTP, note_stop_request, false);
 }
 
 int EndSignals::wake_fd() const {

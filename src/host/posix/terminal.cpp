@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <utility>
 
 #include "host/timing/frame_pacer.hpp"
 
@@ -178,6 +179,22 @@ void Terminal::give_back_at_once() {
     // the reset, the modes and the cursor can be put back twice.
     ::tcsetattr(fd_, TCSANOW, &saved_);
     write_until(fd_, show_cursor, at_once);
+}
+
+void Terminal::give_back_for_stop() {
+    is_given_back_for_stop_ = is_taken_over_ && ::tcgetattr(fd_, &modes_at_stop_) == 0;
+    give_back();
+    waiting_.clear();
+    is_stalled_ = false;
+}
+
+void Terminal::take_back_after_stop() {
+    // The modes to give back at the end are those the shell left while the process was stopped.
+    if (!std::exchange(is_given_back_for_stop_, false) || ::tcgetattr(fd_, &saved_) != 0) {
+        return;
+    }
+    is_taken_over_ = ::tcsetattr(fd_, TCSANOW, &modes_at_stop_) == 0;
+    ++takebacks_;
 }
 
 void Terminal::reset_on_give_back(std::string_view sequence) {

@@ -29,6 +29,9 @@ class EventLoop : public pc::KeySource {
     void keep_display_alive();
     // Waits until `fd` can be read, keeping the display alive meanwhile.
     void wait_until_readable(int fd);
+    // When SIGTSTP asked for a stop: gives the terminal back, stops the process and takes the
+    // terminal again once the process continues, the display then drawing all of its picture.
+    void stop_process_if_asked() const;
 
   private:
     using Clock = std::chrono::steady_clock;

@@ -8,6 +8,10 @@ namespace host {
 // second (a call into a display server that stopped answering never returns), a watchdog ends the
 // process from its signal handler, status 0, with the terminal put back. SIGPIPE is ignored: a
 // closed output is reported by the write that meets it.
+//
+// SIGTSTP, with which a shell or another process asks the program to stop for a while, is noted
+// the same way, so that the host gives the terminal back before the process stops and takes it
+// again when it continues.
 class EndSignals {
   public:
     EndSignals();
@@ -16,6 +20,9 @@ class EndSignals {
     EndSignals& operator=(const EndSignals&) = delete;
 
     bool is_raised() const;
+    bool is_stop_asked() const;
+    // Stops the process as SIGTSTP does by default; returns once it continues (SIGCONT).
+    void stop_process() const;
     // Becomes readable when a signal is raised, for a host that waits with poll.
     int wake_fd() const;
 };
