@@ -1,5 +1,6 @@
 """The denser text cells as a person sees them: sextants and braille in tmux panes just large
-enough for them, panes just too small for each kind falling to the next, and the colours that GNU
+enough for them, panes just too small for each kind falling to the next (tmux, which leaves
+characters to the fonts of its terminal, gets braille where both fit), and the colours that GNU
 screen (inside tmux) and xterm show."""
 
 import unittest
@@ -25,7 +26,8 @@ STEPS += [
 ]
 # Panes one cell too small for a kind, and what they show instead.
 TOO_SMALL = [
-    ("one column too narrow for half blocks: sextants", (321, 101), "sextants"),
+    ("one column too narrow for half blocks: braille, as tmux draws no sextants",
+     (321, 101), "braille"),
     ("one row too short for sextants: braille", (162, 68), "braille"),
     ("one row too short for braille: the report", (162, 51), None),
     ("one column too narrow for sextants and braille: the report", (161, 69), None),
@@ -43,7 +45,10 @@ class DenseCellsTest(terminal_display.PaneChecks, unittest.TestCase):
     def test_panes_just_large_enough_show_each_kind_dot_for_dot_after_each_key(self):
         for kind in ("sextants", "braille"):
             columns, rows = SMALLEST_PANES[kind]
-            with self.subTest(kind), harness.TerminalRun(columns=columns, rows=rows) as run:
+            # tmux draws no sextants itself: they are shown where they are named.
+            command = f'"$PENTRAIL" --display={kind}'
+            pane = harness.TerminalRun(command, columns=columns, rows=rows)
+            with self.subTest(kind), pane as run:
                 self.start(run, kind)
                 typed = ""
                 for name, keys in STEPS:
