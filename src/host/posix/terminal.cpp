@@ -132,6 +132,17 @@ Terminal::~Terminal() {
     }
 }
 
+bool Terminal::is_in_foreground() const {
+    return is_present() && ::tcgetpgrp(fd_) == ::getpgrp();
+}
+
+void Terminal::leave_alone() {
+    if (is_present() && !is_taken_over_) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
 void Terminal::take_over() {
     if (!is_present()) {
         return;

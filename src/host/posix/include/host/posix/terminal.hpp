@@ -32,6 +32,11 @@ class Terminal {
     Terminal& operator=(const Terminal&) = delete;
 
     bool is_present() const { return fd_ >= 0; }
+    // Whether the process is in the terminal's foreground process group, as a program the shell
+    // started without & is; one in the background that takes the terminal is stopped (SIGTTOU).
+    bool is_in_foreground() const;
+    // Closes the terminal untouched: every operation then does nothing, as without one.
+    void leave_alone();
     int fd() const { return fd_; }
 
     // Echo, line editing and the signal keys off, so that every key, Ctrl+C among them, reaches
