@@ -66,6 +66,16 @@ class InteractiveShell:
 
         return self.terminal.wait_for_screen(is_prompt_after, f"the prompt after {after!r}")
 
+    def program_pid(self):
+        return harness.wait_until(
+            lambda: harness.find_program(self.terminal.pane_pid), "the program's process"
+        )
+
+    def has_modes_of_start(self, name):
+        """Whether `stty -g`, run now into the file `name`, prints what it printed into `before`."""
+        self.run(f"stty -g >{name}")
+        return self.file(name) == self.file("before")
+
     def file(self, name):
         path = os.path.join(self._work.name, name)
         return harness.wait_until(lambda: _read_text(path), f"the shell to write {name}")
@@ -90,9 +100,7 @@ class StopAndContinueTest(terminal_display.PaneChecks, unittest.TestCase):
     def test_a_stop_gives_the_shell_its_terminal_and_fg_draws_the_whole_picture_again(self):
         with InteractiveShell({"PENTRAIL": harness.BINARY}) as shell:
             shell.run('stty -g >before; "$PENTRAIL"')
-            pid = harness.wait_until(
-                lambda: harness.find_program(shell.terminal.pane_pid), "the program's process"
-            )
+            pid = shell.program_pid()
             self.wait_for_picture(shell.terminal, "", "the blank picture at the start")
             shell.terminal.type_text("dd")
             self.wait_for_picture(shell.terminal, "dd", "two dots")
@@ -100,8 +108,7 @@ class StopAndContinueTest(terminal_display.PaneChecks, unittest.TestCase):
             os.kill(pid, signal.SIGTSTP)
             shell.wait_for_prompt("Stopped")
             self.assertTrue(shell.terminal.is_cursor_shown(), "the cursor is left hidden")
-            shell.run("stty -g >during")
-            self.assertEqual(shell.file("during"), shell.file("before"), "the modes differ")
+            self.assertTrue(shell.has_modes_of_start("during"), "the modes differ")
 
             shell.run("fg")
             self.wait_for_picture(shell.terminal, "dd", "the whole picture after fg")
@@ -111,12 +118,16 @@ class StopAndContinueTest(terminal_display.PaneChecks, unittest.TestCase):
             self.wait_for_picture(shell.terminal, "dddd", "keys after fg, neither echoed nor lost")
             shell.terminal.type_text("q")
             shell.wait_for_prompt()
-            shell.run("stty -g >after")
-            self.assertEqual(shell.file("after"), shell.file("before"), "the modes differ")
+            self.assertTrue(shell.has_modes_of_start("after"), "the modes differ")
             self.assertTrue(harness.is_gone(pid))
 
 
 class BackgroundStartTest(terminal_display.PaneChecks, virtual_display.DisplayTestCase):
+    def assert_nothing_written(self, shell):
+        written = shell.terminal.output()
+        for sequence in PROGRAM_SEQUENCES:
+            self.assertNotIn(sequence, written)
+
     def test_with_a_window_system_the_window_stays_and_the_shell_keeps_its_terminal(self):
         environment = {"PENTRAIL": harness.BINARY, "SHOWN_DISPLAY": self.display.name}
         for name, line in [
@@ -127,38 +138,30 @@ class BackgroundStartTest(terminal_display.PaneChecks, virtual_display.DisplayTe
                 shell.run(f"stty -g >before; {line}")
                 window = self.display.wait_for_window(TITLE)
                 shell.wait_for_prompt("PENTRAIL")
-                shell.run("stty -g >during")
-                self.assertEqual(shell.file("during"), shell.file("before"), "the modes differ")
+                self.assertTrue(shell.has_modes_of_start("during"), "the modes differ")
                 self.display.press(window, "d", "q")
                 self.display.wait_until_no_window(TITLE)
                 # Nothing written to the shell's terminal: the command line is still on the
                 # screen, and none of the program's sequences went out.
                 self.assertTrue(any(line in row for row in shell.terminal.screen()))
-                written = shell.terminal.output()
-                for sequence in PROGRAM_SEQUENCES:
-                    self.assertNotIn(sequence, written)
+                self.assert_nothing_written(shell)
 
     def test_without_a_window_system_it_waits_stopped_until_fg(self):
         with InteractiveShell({"PENTRAIL": harness.BINARY}) as shell:
             shell.run('stty -g >before; "$PENTRAIL" &')
-            pid = harness.wait_until(
-                lambda: harness.find_program(shell.terminal.pane_pid), "the program's process"
-            )
+            pid = shell.program_pid()
             harness.wait_until(lambda: _state(pid) == "T", "the program to stop")
             # The shell tells of the stop at its next prompt.
             shell.run("")
             shell.wait_for_prompt("Stopped")
-            written = shell.terminal.output()
-            for sequence in PROGRAM_SEQUENCES:
-                self.assertNotIn(sequence, written)
+            self.assert_nothing_written(shell)
             shell.run("fg")
             self.wait_for_picture(shell.terminal, "", "the blank picture after fg")
             shell.terminal.type_text("d")
             self.wait_for_picture(shell.terminal, "d", "a dot")
             shell.terminal.type_text("q")
             shell.wait_for_prompt()
-            shell.run("stty -g >after")
-            self.assertEqual(shell.file("after"), shell.file("before"), "the modes differ")
+            self.assertTrue(shell.has_modes_of_start("after"), "the modes differ")
 
 
 if __name__ == "__main__":
