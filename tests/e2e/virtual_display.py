@@ -267,20 +267,24 @@ class XtermRun(harness.ShellRun):
     """The program run by the shell in an xterm on `display`, which emulates a VT340, so that it
     shows sixel images. The xterm has the window title `title`, the fixed font of 6 by 13 pixel
     cells, an inner border of `BORDER` pixels, and the colours `BACKGROUND`, `FOREGROUND` and
-    `CURSOR`, none of them one of the program's. The program itself sees no display."""
+    `CURSOR`, none of them one of the program's, and the further `options`. The program itself
+    sees no display."""
 
     FONT_CELL = (6, 13)
     BORDER = 2
     BACKGROUND, FOREGROUND, CURSOR = 0x203040, 0x405060, 0x708090
 
-    def __init__(self, display, title, command='"$PENTRAIL"', columns=80, rows=24):
+    def __init__(
+        self, display, title, command='"$PENTRAIL"', columns=80, rows=24, options=()
+    ):
         self._display = display
         self.title = title
+        self._options = list(options)
         super().__init__(command, False, None, columns, rows)
 
     def _open_terminal(self, argv, columns, rows, resources):
         xterm = self._display.start_client(
-            ["xterm", "-ti", "vt340", "-T", self.title, "-fn", "6x13"]
+            ["xterm", "-ti", "vt340", "-T", self.title, "-fn", "6x13", *self._options]
             + ["-b", str(self.BORDER), "-geometry", f"{columns}x{rows}"]
             + ["-bg", f"#{self.BACKGROUND:06X}", "-fg", f"#{self.FOREGROUND:06X}"]
             + ["-cr", f"#{self.CURSOR:06X}", "-e", *argv]
