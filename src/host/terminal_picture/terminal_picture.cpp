@@ -134,10 +134,12 @@ bool has_pixel_size(const TerminalSize& size) {
 }
 
 // Whether the terminal said it takes `encoding`: text cells wherever it may decode UTF-8, but
-// sextants, which most fonts lack, among other candidates only where it draws them itself.
+// sextants, which most fonts lack, only where it draws them itself or where they are the one
+// candidate, the kind the user named.
 bool is_answered(Encoding encoding, std::span<const Encoding> candidates,
                  const Capabilities& capabilities, bool is_inside_tmux) {
     const bool takes_text_cells = capabilities.decoding != Decoding::single_bytes;
+    const bool is_named = candidates.size() == 1;
     switch (encoding) {
         case Encoding::kitty_graphics:
             return capabilities.kitty_graphics && !is_inside_tmux;
@@ -147,7 +149,7 @@ bool is_answered(Encoding encoding, std::span<const Encoding> candidates,
         case Encoding::braille:
             return takes_text_cells;
         case Encoding::sextants:
-            return takes_text_cells && (capabilities.draws_sextants || candidates.size() == 1);
+            return takes_text_cells && (capabilities.draws_sextants || is_named);
     }
     return false;
 }
@@ -290,7 +292,7 @@ TerminalPicture::TerminalPicture(Terminal& terminal, std::span<const Encoding> c
     watch_resizes();
     push_keyboard_mode();
     std::string reset;
-    if (capabilities.kitty_keyboard) {
+    if (capabilities_.kitty_keyboard) {
         reset += kitty_keyboard_pop;
     }
     if (format_.sync == Sync::on) {

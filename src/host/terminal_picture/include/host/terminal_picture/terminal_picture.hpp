@@ -75,7 +75,9 @@ class TerminalPicture : public PolledOutput {
   public:
     // The display, when the controlling terminal says it can show the picture in one of the
     // encodings `kind` allows; asking takes one write of queries and at most a second for the
-    // answers. None otherwise, and none without asking when `kind` allows no encoding.
+    // answers, and where the terminal does not say whether it decodes UTF-8 the locale's
+    // character set counts. None otherwise, and none without asking when `kind` allows no
+    // encoding.
     static std::unique_ptr<TerminalPicture> open(Terminal& terminal, DisplayKind kind);
 
     // A resize picks the text cells again from those of `candidates` when `format` has text
