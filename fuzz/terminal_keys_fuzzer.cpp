@@ -30,8 +30,14 @@ class CountedDecoder {
     }
 
   private:
+    // The keystroke returned and those held back with it.
     void count(std::optional<pc::Keystroke> keystroke) {
-        keystrokes_ += keystroke.has_value();
+        std::size_t held = 0;
+        for (; keystroke; keystroke = decoder_.take_held()) {
+            ++keystrokes_;
+            ++held;
+        }
+        check(held <= host::TerminalKeyDecoder::most_held, "more keystrokes held than it says");
         check(keystrokes_ <= bytes_fed_, "more keystrokes than bytes");
     }
 

@@ -22,22 +22,33 @@ namespace {
 [[gnu::section(".preinit_array"), gnu::used]] constexpr void (*own_end_signals_first)() =
     host::own_end_signals;
 
-// A window when a window system is reachable and `kind` allows one, else the terminal itself
-// when it can show the picture as `kind` allows; none when neither can.
-std::unique_ptr<host::PolledOutput> open_display(host::DisplayKind kind, host::Terminal& terminal) {
-    if (host::may_use_window(kind)) {
-        if (std::unique_ptr<host::PolledOutput> window = host::sdl_window::Window::open()) {
-            return window;
-        }
-    }
-    return host::TerminalPicture::open(terminal, kind);
+// A window when a window system is reachable and `kind` allows one.
+std::unique_ptr<host::PolledOutput> open_window(host::DisplayKind kind) {
+    return host::may_use_window(kind) ? host::sdl_window::Window::open() : nullptr;
 }
 
 [[noreturn]] void run(const host::Choices& choices) {
     host::EndSignals signals;
     host::Terminal terminal;
+    // Started in the background, the program opens its window before it touches the terminal,
+    // which then stays the shell's; in the foreground it takes the terminal first, so that no key
+    // typed meanwhile shows on it.
+    const bool is_in_background = !terminal.is_in_foreground();
+    std::unique_ptr<host::PolledOutput> display;
+    if (is_in_background) {
+        display = open_window(choices.display);
+        if (display) {
+            terminal.leave_alone();
+        }
+    }
     host::TerminalScreen text_screen(terminal);
-    const std::unique_ptr<host::PolledOutput> display = open_display(choices.display, terminal);
+    if (!display && !is_in_background) {
+        display = open_window(choices.display);
+    }
+    if (!display) {
+        // Else the terminal itself, when it can show the picture as the display kind allows.
+        display = host::TerminalPicture::open(terminal, choices.display);
+    }
     pc::VideoAdapter video(pc::video_setup_of(display != nullptr), text_screen);
     host::EventLoop input(terminal, signals, display.get(), video);
     pc::KeyboardService keyboard(input);

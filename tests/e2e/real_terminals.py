@@ -71,6 +71,17 @@ def shows_background(shot, rgb, tolerance):
     return found * step >= SURFACE_WIDTH * SURFACE_HEIGHT
 
 
+def type_colour_key_until_shown(display, window, colour_key, tolerance):
+    """Types `colour_key` until its colour shows, as often as that takes: the terminal's window
+    takes the keyboard focus some time after it shows."""
+    background = PALETTE[draw(colour_key)[1]]
+    harness.wait_until(
+        lambda: display.press(window, colour_key)
+        or shows_background(display.screenshot(window), background, tolerance),
+        "the terminal to take the colour key",
+    )
+
+
 def picture_place(shot, pointer_area):
     """Where the picture is, from the white rectangle of its dot `FIRST_DOT`: (left, top, width,
     height) of its pixels in the window. None until there is exactly one white rectangle outside
@@ -140,7 +151,11 @@ class FootRun(harness.ShellRun):
             stdin=subprocess.DEVNULL,
             stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL,
-            env={**harness.program_environment(), **self._weston.environment()},
+            env={
+                **harness.program_environment(),
+                **self._display.fonts_environment(),
+                **self._weston.environment(),
+            },
             start_new_session=True,
         )
         resources.callback(virtual_display.end, foot)
@@ -174,16 +189,8 @@ class RealTerminalTest:
                 lambda: shows_blank_picture(self.display.screenshot(run.window)),
                 "the blank black picture at the start",
             )
-            # The terminal's window takes the keyboard focus some time after it shows: the first
-            # key, a colour key, is typed until its colour shows, as often as that takes.
-            colour_key, movement_keys = FIRST_KEYS[0], FIRST_KEYS[1:]
-            background = PALETTE[draw(colour_key)[1]]
-            harness.wait_until(
-                lambda: self.type(run, colour_key)
-                or shows_background(self.display.screenshot(run.window), background, tolerance),
-                "the terminal to take the colour key",
-            )
-            self.type(run, movement_keys)
+            type_colour_key_until_shown(self.display, run.window, FIRST_KEYS[0], tolerance)
+            self.type(run, FIRST_KEYS[1:])
             place = harness.wait_until(
                 lambda: picture_place(self.display.screenshot(run.window), self.pointer_area),
                 "the first dot",
@@ -289,7 +296,8 @@ class XfceTerminalTest(virtual_display.DisplayTestCase):
                 lambda: shows_blank_picture(self.display.screenshot(run.window)),
                 "the blank black picture at the start",
             )
-            self.display.press(run.window, *RECTANGLE_KEYS)
+            type_colour_key_until_shown(self.display, run.window, RECTANGLE_KEYS[0], 0)
+            self.display.press(run.window, *RECTANGLE_KEYS[1:])
             # Each of the rectangle's 28 dots shows at least a light pixel.
             count, longest = harness.wait_until(
                 lambda: (found := light_runs(self.display.screenshot(run.window)))[0] >= 28

@@ -182,10 +182,11 @@ def picture_place(width, height, border=(1, 1)):
 
 
 def shown_kind(columns, rows):
-    """The kind of text cell the program picks by itself for a pane of `columns` x `rows`: the
-    first that fits; None when none does."""
+    """The kind of text cell the program picks by itself for a tmux pane of `columns` x `rows`:
+    the first that fits, but sextants, which tmux leaves to the fonts of the terminal it is in;
+    None when none does."""
     for kind, (smallest_columns, smallest_rows) in SMALLEST_PANES.items():
-        if columns >= smallest_columns and rows >= smallest_rows:
+        if kind != "sextants" and columns >= smallest_columns and rows >= smallest_rows:
             return kind
     return None
 
@@ -248,7 +249,7 @@ PANE_STEPS = [
 # Pane sizes in turn, the keys typed before each.
 RESIZES = [
     ("twice as large: each pixel 2 x 2 dots", (650, 205), "ddwd5"),
-    ("one column too narrow for half blocks: sextants", (321, 101), "w"),
+    ("one column too narrow for half blocks: braille, tmux drawing no sextants", (321, 101), "w"),
     ("just large enough for half blocks: a border of one dot", (322, 101), "s"),
     ("too short for sextants: braille", (200, 55), "d"),
     ("too small for any text cells: nothing", (120, 40), ""),

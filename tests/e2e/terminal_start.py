@@ -1,6 +1,7 @@
 """The start of the picture in a played terminal that makes it hard: a size in pixels no screen
 has costs no more memory than a screen does, and keys typed while the terminal is being asked what
-it can show draw once the picture shows, Ctrl+C and Ctrl+\\ among them as keys like any other."""
+it can show draw once the picture shows, Ctrl+C and Ctrl+\\ among them as keys like any other, and
+so do keys typed after Alt+Shift+P or Alt+], whose bytes open a string that nothing ends."""
 
 import base64
 import re
@@ -98,7 +99,23 @@ class KeysWhileAskedTest(unittest.TestCase):
             terminal.wait_for_queries()
             terminal.answer(SIGNAL_KEYS + COLOUR_KEY)
 
-        moments = [before_the_queries, among_slow_answers, right_after_the_answers]
+        def after_alt_shift_p_among_slow_answers(terminal):
+            terminal.launch()
+            terminal.wait_for_queries()
+            terminal.answer("\x1bP" + COLOUR_KEY, slowly=True)
+
+        def after_alt_bracket_right_after_the_answers(terminal):
+            terminal.launch()
+            terminal.wait_for_queries()
+            terminal.answer("\x1b]" + COLOUR_KEY)
+
+        moments = [
+            before_the_queries,
+            among_slow_answers,
+            right_after_the_answers,
+            after_alt_shift_p_among_slow_answers,
+            after_alt_bracket_right_after_the_answers,
+        ]
         for kind, shows_colour_key in SHOWS_COLOUR_KEY.items():
             for moment in moments:
                 with self.subTest(kind=kind, moment=moment.__name__), PlayedTerminal(

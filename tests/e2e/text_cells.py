@@ -1,7 +1,10 @@
 """The denser text cells as a person sees them: sextants and braille in tmux panes just large
-enough for them, panes just too small for each kind falling to the next, and the colours that GNU
-screen (inside tmux) and xterm show."""
+enough for them, panes just too small for each kind falling to the next (tmux, which leaves
+characters to the fonts of its terminal, gets braille where both fit), the kind that real
+terminals get by what they draw and decode, and the colours that GNU screen (inside tmux) and
+xterm show."""
 
+import shlex
 import unittest
 
 import harness
@@ -25,7 +28,8 @@ STEPS += [
 ]
 # Panes one cell too small for a kind, and what they show instead.
 TOO_SMALL = [
-    ("one column too narrow for half blocks: sextants", (321, 101), "sextants"),
+    ("one column too narrow for half blocks: braille, as tmux draws no sextants",
+     (321, 101), "braille"),
     ("one row too short for sextants: braille", (162, 68), "braille"),
     ("one row too short for braille: the report", (162, 51), None),
     ("one column too narrow for sextants and braille: the report", (161, 69), None),
@@ -37,13 +41,24 @@ SCREEN_COMMANDS = [
     ("COLORTERM passed on", 'COLORTERM=truecolor LANG=C.UTF-8 screen -q "$PENTRAIL"'),
 ]
 COLOUR_KEYS = "0123456789YUIOP"
+# What the program writes into a terminal, kept by script(1) between the terminal and the program,
+# which passes on the terminal's answers.
+LOGGED_COMMAND = "script -qfc {command} typescript"
+# A terminal where sextants and braille both fit.
+BOTH_FIT = (165, 72)
+# The UTF-8 bytes that start sextants (U+1FB00 to U+1FB3B) and braille patterns (U+2800 to U+28FF).
+SEXTANT_START = b"\xf0\x9f\xac"
+BRAILLE_STARTS = (b"\xe2\xa0", b"\xe2\xa1", b"\xe2\xa2", b"\xe2\xa3")
 
 
 class DenseCellsTest(terminal_display.PaneChecks, unittest.TestCase):
     def test_panes_just_large_enough_show_each_kind_dot_for_dot_after_each_key(self):
         for kind in ("sextants", "braille"):
             columns, rows = SMALLEST_PANES[kind]
-            with self.subTest(kind), harness.TerminalRun(columns=columns, rows=rows) as run:
+            # tmux draws no sextants itself: they are shown where they are named.
+            command = f'"$PENTRAIL" --display={kind}'
+            pane = harness.TerminalRun(command, columns=columns, rows=rows)
+            with self.subTest(kind), pane as run:
                 self.start(run, kind)
                 typed = ""
                 for name, keys in STEPS:
@@ -115,6 +130,57 @@ class ColoursTest(terminal_display.PaneChecks, virtual_display.DisplayTestCase):
             self.display.press(run.window, "q")
             self.assertEqual(run.exit_status(), 0)
             self.assertEqual(run.modes_after(), "same")
+
+
+def text_cells_written(run):
+    """The kind of text cells in what the program wrote so far, "report" for the report, or None."""
+    try:
+        with open(run.path("typescript"), "rb") as typescript:
+            written = typescript.read()
+    except FileNotFoundError:
+        return None
+    if harness.PROMPT.encode() in written:
+        return "report"
+    if SEXTANT_START in written:
+        return "sextants"
+    return "braille" if any(start in written for start in BRAILLE_STARTS) else None
+
+
+class KindByTerminalTest(virtual_display.DisplayTestCase):
+    def test_each_terminal_gets_the_cells_it_draws_in_the_characters_it_decodes(self):
+        def xfce(command):
+            return virtual_display.XfceTerminalRun(
+                self.display, f"kind test {self.id()}", command, *BOTH_FIT
+            )
+
+        def xterm_of_8_bit_characters(command):
+            options = ["-xrm", "XTerm*locale: false", "+u8"]
+            return virtual_display.XtermRun(
+                self.display, f"kind test {self.id()}", command, *BOTH_FIT, options
+            )
+
+        rows = [
+            ("VTE, which draws sextants itself", xfce, '"$PENTRAIL"', "sextants"),
+            ("VTE, which decodes UTF-8, under LC_ALL=C", xfce, 'LC_ALL=C "$PENTRAIL"', "sextants"),
+            (
+                "an xterm of 8-bit characters, even where braille is asked for",
+                xterm_of_8_bit_characters,
+                '"$PENTRAIL" --display=braille',
+                "report",
+            ),
+        ]
+        for name, terminal, command, kind in rows:
+            logged = LOGGED_COMMAND.format(command=shlex.quote(command))
+            with self.subTest(name), terminal(logged) as run:
+                run.start()
+                # The blank picture is spaces: D, typed until the terminal takes it, draws a dot.
+                harness.wait_until(
+                    lambda: text_cells_written(run) or self.display.press(run.window, "d"),
+                    "a dot or the report",
+                )
+                self.assertEqual(text_cells_written(run), kind)
+                self.display.press(run.window, "q")
+                self.assertEqual(run.exit_status(), 0)
 
 
 if __name__ == "__main__":

@@ -63,11 +63,49 @@ class Screenshot:
         )
 
 
+# The fonts that every client of the tests' displays draws text in, whatever else is installed:
+# DejaVu alone (fonts-dejavu-core), text in DejaVu Sans Mono (also where a terminal asks for a
+# font that is not there), and the characters it lacks (braille among them) from DejaVu Sans,
+# with a font cache of the tests' own.
+FONTS_CONFIGURATION = """<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/fonts/truetype/dejavu</dir>
+  <cachedir>{cache}</cachedir>
+  <match target="pattern">
+    <edit name="family" mode="append_last"><string>DejaVu Sans Mono</string></edit>
+  </match>
+  <alias binding="same">
+    <family>monospace</family>
+    <prefer><family>DejaVu Sans Mono</family><family>DejaVu Sans</family></prefer>
+  </alias>
+  <alias binding="same">
+    <family>sans-serif</family>
+    <prefer><family>DejaVu Sans</family></prefer>
+  </alias>
+  <alias binding="same">
+    <family>DejaVu Sans Mono</family>
+    <default><family>DejaVu Sans</family></default>
+  </alias>
+</fontconfig>
+"""
+
+
+def tests_fonts_environment(directory):
+    """Writes the fonts' configuration into `directory`; the environment that makes a client
+    draw with those fonts alone."""
+    path = os.path.join(directory, "fonts.conf")
+    with open(path, "w") as configuration:
+        configuration.write(FONTS_CONFIGURATION.format(cache=os.path.join(directory, "cache")))
+    return {"FONTCONFIG_FILE": path}
+
+
 class VirtualDisplay:
     """Xvfb with one screen, started on a free display number (`name`, e.g. ":3") and ended by
-    `close`. There is no window manager."""
+    `close`. There is no window manager. Its clients draw text in the tests' fonts alone."""
 
     def __init__(self):
+        self._fonts = tempfile.TemporaryDirectory(prefix="pentrail-fonts-")
         self._log = tempfile.TemporaryFile()
         reader, writer = os.pipe()
         try:
@@ -89,7 +127,11 @@ class VirtualDisplay:
             raise
         finally:
             os.close(reader)
-        self._environment = {**harness.program_environment(), "DISPLAY": self.name}
+        self._environment = {
+            **harness.program_environment(),
+            **tests_fonts_environment(self._fonts.name),
+            "DISPLAY": self.name,
+        }
 
     def __enter__(self):
         return self
@@ -100,6 +142,7 @@ class VirtualDisplay:
     def close(self):
         end(self._server)
         self._log.close()
+        self._fonts.cleanup()
 
     @contextlib.contextmanager
     def frozen(self):
@@ -124,6 +167,10 @@ class VirtualDisplay:
                 raise AssertionError(f"Xvfb ended: {self._log.read().decode(errors='replace')}")
             written += chunk
         return written.decode().strip()
+
+    def fonts_environment(self):
+        """What makes a client, also one of another display, draw text in the tests' fonts."""
+        return {"FONTCONFIG_FILE": self._environment["FONTCONFIG_FILE"]}
 
     def start_client(self, argv, environment=None):
         """Starts `argv` as a client of this display, in a session of its own, with `environment`
@@ -231,20 +278,24 @@ class XtermRun(harness.ShellRun):
     """The program run by the shell in an xterm on `display`, which emulates a VT340, so that it
     shows sixel images. The xterm has the window title `title`, the fixed font of 6 by 13 pixel
     cells, an inner border of `BORDER` pixels, and the colours `BACKGROUND`, `FOREGROUND` and
-    `CURSOR`, none of them one of the program's. The program itself sees no display."""
+    `CURSOR`, none of them one of the program's, and the further `options`. The program itself
+    sees no display."""
 
     FONT_CELL = (6, 13)
     BORDER = 2
     BACKGROUND, FOREGROUND, CURSOR = 0x203040, 0x405060, 0x708090
 
-    def __init__(self, display, title, command='"$PENTRAIL"', columns=80, rows=24):
+    def __init__(
+        self, display, title, command='"$PENTRAIL"', columns=80, rows=24, options=()
+    ):
         self._display = display
         self.title = title
+        self._options = list(options)
         super().__init__(command, False, None, columns, rows)
 
     def _open_terminal(self, argv, columns, rows, resources):
         xterm = self._display.start_client(
-            ["xterm", "-ti", "vt340", "-T", self.title, "-fn", "6x13"]
+            ["xterm", "-ti", "vt340", "-T", self.title, "-fn", "6x13", *self._options]
             + ["-b", str(self.BORDER), "-geometry", f"{columns}x{rows}"]
             + ["-bg", f"#{self.BACKGROUND:06X}", "-fg", f"#{self.FOREGROUND:06X}"]
             + ["-cr", f"#{self.CURSOR:06X}", "-e", *argv]

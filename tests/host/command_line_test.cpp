@@ -15,7 +15,7 @@ using host::KeySource;
 using host::Message;
 
 std::variant<Choices, Message> read(std::vector<const char*> arguments,
-                                        const char* variable = nullptr) {
+                                    const char* variable = nullptr) {
     return host::read_command_line(arguments, variable);
 }
 
@@ -83,12 +83,17 @@ TEST(CommandLine, TakesTheKeySourceFromItsOptionBesideTheDisplayKind) {
         {"nothing", {}, KeySource::automatic, DisplayKind::automatic},
         {"auto", {"--keys=auto"}, KeySource::automatic, DisplayKind::automatic},
         {"keyboard", {"--keys=keyboard"}, KeySource::keyboard, DisplayKind::automatic},
-        {"as the next argument", {"--keys", "keyboard"}, KeySource::keyboard, DisplayKind::automatic},
+        {"as the next argument",
+         {"--keys", "keyboard"},
+         KeySource::keyboard,
+         DisplayKind::automatic},
         {"with a display kind",
          {"--display=window", "--keys=keyboard"},
          KeySource::keyboard,
          DisplayKind::window},
-        {"the last option wins", {"--keys=keyboard", "--keys=auto"}, KeySource::automatic,
+        {"the last option wins",
+         {"--keys=keyboard", "--keys=auto"},
+         KeySource::automatic,
          DisplayKind::automatic},
     };
     for (const Case& row : cases) {
@@ -104,9 +109,9 @@ TEST(CommandLine, TakesTheKeySourceFromItsOptionBesideTheDisplayKind) {
 TEST(CommandLine, PrintsTheUsageOrTheVersionOrOneLineThatNamesTheMistake) {
     const std::string usage = std::get<Message>(read({"--help"})).text;
     ASSERT_TRUE(usage.starts_with("Usage: pentrail [--display=KIND] [--keys=SOURCE]\n"));
-    for (const char* kind : {"auto", "window", "kitty", "sixel", "half-blocks", "sextants",
-                             "braille", "none", "PENTRAIL_DISPLAY", "--keys=SOURCE", "keyboard",
-                             "--version"}) {
+    for (const char* kind :
+         {"auto", "window", "kitty", "sixel", "half-blocks", "sextants", "braille", "none",
+          "PENTRAIL_DISPLAY", "--keys=SOURCE", "keyboard", "--version"}) {
         EXPECT_NE(usage.find(kind), std::string::npos) << kind;
     }
     // Every line fits a console window of 80 columns without wrapping.
@@ -163,7 +168,11 @@ TEST(CommandLine, PrintsTheUsageOrTheVersionOrOneLineThatNamesTheMistake) {
          nullptr,
          "pentrail: unknown display kind 'Sixel' in --display\n" + usage,
          2},
-        {"a missing key source", {"--keys"}, nullptr, "pentrail: --keys needs a SOURCE\n" + usage, 2},
+        {"a missing key source",
+         {"--keys"},
+         nullptr,
+         "pentrail: --keys needs a SOURCE\n" + usage,
+         2},
         {"an unknown key source",
          {"--keys=window"},
          nullptr,

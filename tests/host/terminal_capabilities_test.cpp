@@ -15,7 +15,8 @@ void PrintTo(const Capabilities& capabilities, std::ostream* out) {
          << ", synchronized_output " << capabilities.synchronized_output << ", answered "
          << capabilities.answered << ", kitty_keyboard " << capabilities.kitty_keyboard
          << ", direct_colour " << capabilities.direct_colour << ", kitty_frame_edits "
-         << capabilities.kitty_frame_edits << "}";
+         << capabilities.kitty_frame_edits << ", draws_sextants " << capabilities.draws_sextants
+         << ", decoding " << static_cast<int>(capabilities.decoding) << "}";
 }
 
 }  // namespace host
@@ -23,6 +24,7 @@ void PrintTo(const Capabilities& capabilities, std::ostream* out) {
 namespace {
 
 using host::Capabilities;
+using host::Decoding;
 using host::ReplyParser;
 
 constexpr Capabilities nothing{};
@@ -99,16 +101,53 @@ TEST(ReplyParser, ReadsTheRepliesOfRealTerminalsToTheWholeQuery) {
         {"Konsole",
          "\x1B_Gi=31;OK\x1B\\\x1BP>|Konsole 22.12.3\x1B\\\x1B[?62;1;4c",
          {.kitty_graphics = true, .sixel = true, .answered = true}},
-        // kitty names itself as kitty(version), and so edits frames.
+        // kitty names itself as kitty(version), and so edits frames and draws sextants.
         {"kitty",
          "\x1B_Gi=31;OK\x1B\\\x1B[?2026;2$y\x1B[?0u\x1BP>|kitty(0.26.5)\x1B\\\x1B[?62;c",
          {.kitty_graphics = true,
           .synchronized_output = true,
           .answered = true,
           .kitty_keyboard = true,
-          .kitty_frame_edits = true}},
+          .kitty_frame_edits = true,
+          .draws_sextants = true}},
         // GNU screen 4.9, which drops 24-bit colours, answers the device attributes alone.
         {"GNU screen", "\x1B[?1;2c", {.answered = true}},
+    };
+    expect_parses(cases);
+}
+
+TEST(ReplyParser, TellsTheTerminalsThatDrawSextantsThemselves) {
+    const Case cases[] = {
+        {"foot by its name",
+         "\x1BP>|foot(1.13.1)\x1B\\\x1B[>1;11301;0c\x1B[?62;4;22c",
+         {.sixel = true, .answered = true, .draws_sextants = true}},
+        {"VTE by its secondary device attributes",
+         "\x1B[>65;7006;1c\x1B[?65;1;9c",
+         {.answered = true, .draws_sextants = true}},
+        {"xterm, which takes them from its font",
+         "\x1BP>|XTerm(379)\x1B\\\x1B[>41;379;0c\x1B[?64;1;2c",
+         {.answered = true}},
+        {"Konsole",
+         "\x1BP>|Konsole 22.12.3\x1B\\\x1B[>1;115;0c\x1B[?62;1;4c",
+         {.sixel = true, .answered = true}},
+        {"VTE's type as the version", "\x1B[>1;65;0c\x1B[?62c", {.answered = true}},
+        {"a name that only contains foot", "\x1BP>|bigfoot(1)\x1B\\\x1B[?62c", {.answered = true}},
+    };
+    expect_parses(cases);
+}
+
+TEST(ReplyParser, TellsWhatTheTerminalDecodesFromTheCursorAfterTheProbe) {
+    const Case cases[] = {
+        {"one cell: UTF-8", "\x1B[7;11R\x1B[?62c", {.answered = true, .decoding = Decoding::utf8}},
+        {"on the first row", "\x1B[1;11R\x1B[?62c", {.answered = true, .decoding = Decoding::utf8}},
+        {"two cells: single bytes",
+         "\x1B[24;12R\x1B[?62c",
+         {.answered = true, .decoding = Decoding::single_bytes}},
+        {"the cursor not moved", "\x1B[7;10R\x1B[?62c", {.answered = true}},
+        {"Shift+F3 typed meanwhile", "\x1B[1;2R\x1B[?62c", {.answered = true}},
+        {"a report with a marker", "\x1B[?7;11R\x1B[?62c", {.answered = true}},
+        {"a report of one number", "\x1B[11R\x1B[?62c", {.answered = true}},
+        {"no report", "\x1B[?62c", {.answered = true}},
     };
     expect_parses(cases);
 }

@@ -19,13 +19,19 @@ struct Case {
     Words keystrokes;
 };
 
+// Collects the word of the keystroke returned and of those held back with it.
+void collect(host::TerminalKeyDecoder& decoder, std::optional<pc::Keystroke> keystroke,
+             Words& words) {
+    for (; keystroke; keystroke = decoder.take_held()) {
+        words.push_back(keystroke->word);
+    }
+}
+
 // Feeds `bytes` and collects the keystroke words they give.
 Words feed(host::TerminalKeyDecoder& decoder, std::string_view bytes) {
     Words words;
     for (const char c : bytes) {
-        if (const auto keystroke = decoder.feed(static_cast<std::uint8_t>(c))) {
-            words.push_back(keystroke->word);
-        }
+        collect(decoder, decoder.feed(static_cast<std::uint8_t>(c)), words);
     }
     return words;
 }
@@ -35,9 +41,7 @@ void time_out_if_waiting(host::TerminalKeyDecoder& decoder, Words& words) {
     if (!decoder.is_waiting()) {
         return;
     }
-    if (const auto keystroke = decoder.time_out()) {
-        words.push_back(keystroke->word);
-    }
+    collect(decoder, decoder.time_out(), words);
 }
 
 // Decodes each case's bytes whole and split into two chunks at every position, then checks that
@@ -316,6 +320,9 @@ TEST(TerminalKeyDecoder, DropsStringsAndRepliesThatArriveLate) {
         {"xterm's device attributes", "\x1B[?63;1;2;4;6;9;15;16;22;28c", {}},
         {"a mode report", "\x1B[?2026;2$y", {}},
         {"kitty's keyboard flags", "\x1B[?0u", {}},
+        {"the cursor after the probe on the first row", "\x1B[1;11R", {}},
+        {"the cursor after the probe, single bytes decoded", "\x1B[1;12R", {}},
+        {"the cursor after the probe on another row", "\x1B[24;11R", {}},
         {"kitty's replies in one burst", "\x1B_Gi=31;OK\x1B\\\x1B[?2026;2$y\x1B[?0u\x1B[?62;c", {}},
         {"DCS", "\x1BP1$r0m\x1B\\", {}},
         {"OSC ended by BEL", "\x1B]11;rgb:0000/0000/0000\x07w", {0x1177}},
@@ -325,15 +332,42 @@ TEST(TerminalKeyDecoder, DropsStringsAndRepliesThatArriveLate) {
         {"BEL does not end a DCS", "\x1BPa\x07q\x1B\\", {}},
         {"a string after Esc Esc", "\x1B\x1B_Gi=31;OK\x1B\\", {}},
         {"keys on either side of a string", "w\x1B_Gi=31;OK\x1B\\s", {0x1177, 0x1F73}},
-        {"a string cut short by a key sequence", "\x1B]11;rgb\x1B[A", {0x48E0}},
-        {"a string after Esc Esc cut short by a key sequence", "\x1B\x1B]11\x1B[A", {0x48E0}},
-        {"a string cut off by the time-out", "\x1B_Gi=31;O", {}},
-        {"a string cut off by the time-out after ESC", "\x1B_Gi=31;OK\x1B", {}},
-        // The bytes that open a string are also Alt with these keys, which are lost.
-        {"Alt+Shift+- opens an APC", "\x1B_", {}},
-        {"Alt+Shift+P opens a DCS", "\x1BP", {}},
-        {"Alt+] opens an OSC", "\x1B]", {}},
+        {"a reply too long to be typed, cut short by a key sequence",
+         "\x1B]11;rgb:0000/0000/0000\x1B[A",
+         {0x48E0}},
+        {"a reply too long to be typed at the time-out", "\x1B_Gi=31;EINVAL:unknown action", {}},
     };
+    expect_decodes(cases);
+}
+
+// The bytes that open a string are also what Alt+Shift+P, Alt+] and the like send: where no
+// terminator follows, they are that key, and the bytes after them are the keys typed next.
+TEST(TerminalKeyDecoder, TypesTheKeysOfAStringThatNoTerminatorEnds) {
+    struct Row {
+        const char* name;
+        std::string_view bytes;
+        std::string_view typed_as;  // the same keys as kitty's protocol and plain text send them
+    };
+    const Row rows[] = {
+        {"Alt+Shift+P and keys, cut short by a key sequence", "\x1BP4ddd\x1B[A",
+         "\x1B[80;3u4ddd\x1B[A"},
+        {"Alt+] and keys at the time-out", "\x1B]4ddd", "\x1B[93;3u4ddd"},
+        {"Alt+Shift+- alone", "\x1B_", "\x1B[95;3u"},
+        {"Alt+Shift+X", "\x1BX", "\x1B[88;3u"},
+        {"Alt+Shift+6", "\x1B^", "\x1B[94;3u"},
+        {"keys and then Esc", "\x1BPa\x1B", "\x1B[80;3ua\x1B[27u"},
+        {"keys and then Alt+x", "\x1BPa\x1Bx", "\x1B[80;3ua\x1B[120;3u"},
+        {"keys, then a reply that is dropped", "\x1BP4d\x1B_Gi=31;OK\x1B\\d", "\x1B[80;3u4dd"},
+        {"the longest text typed", "\x1BPdddddddddddddddd", "\x1B[80;3udddddddddddddddd"},
+        {"a text too long to be typed", "\x1BPddddddddddddddddd", ""},
+    };
+    std::vector<Case> cases;
+    for (const Row& row : rows) {
+        host::TerminalKeyDecoder decoder;
+        Words words = feed(decoder, row.typed_as);
+        time_out_if_waiting(decoder, words);
+        cases.push_back({row.name, row.bytes, words});
+    }
     expect_decodes(cases);
 }
 

@@ -51,7 +51,8 @@ TEST(TerminalEncoding, PrefersKittyThenSixelThenHalfBlocksAsFarAsTheTerminalAllo
     }
 }
 
-// Text cells need a border of a whole cell but for half blocks, which need only half a row.
+// Text cells need a border of a whole cell but for half blocks, which need only half a row; the
+// terminal here draws sextants itself.
 TEST(TerminalEncoding, FallsFromHalfBlocksToSextantsToBrailleAsTheTerminalShrinks) {
     struct Row {
         const char* name;
@@ -72,8 +73,46 @@ TEST(TerminalEncoding, FallsFromHalfBlocksToSextantsToBrailleAsTheTerminalShrink
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        EXPECT_EQ(host::encoding_for(host::encodings_for(DisplayKind::automatic),
+                                     {.draws_sextants = true}, false, row.size),
+                  row.encoding);
+    }
+}
+
+// Sextants, which few fonts have, only from terminals that draw them; text cells only where the
+// terminal may decode UTF-8, as it said or, where it did not, as the locale suggests.
+TEST(TerminalEncoding, ShowsTextCellsOnlyInCharactersTheTerminalShows) {
+    const TerminalSize both_fit{165, 72, 1320, 1224};
+    struct Row {
+        const char* name;
+        DisplayKind kind;
+        Capabilities capabilities;
+        std::optional<Encoding> encoding;
+    };
+    const Row rows[] = {
+        {"a terminal that draws from fonts", DisplayKind::automatic, {}, Encoding::braille},
+        {"a terminal that draws sextants itself",
+         DisplayKind::automatic,
+         {.draws_sextants = true, .decoding = host::Decoding::utf8},
+         Encoding::sextants},
+        {"sextants named by the user", DisplayKind::sextants, {}, Encoding::sextants},
+        {"a terminal of single bytes",
+         DisplayKind::automatic,
+         {.draws_sextants = true, .decoding = host::Decoding::single_bytes},
+         std::nullopt},
+        {"braille named in a terminal of single bytes",
+         DisplayKind::braille,
+         {.decoding = host::Decoding::single_bytes},
+         std::nullopt},
+        {"sixel in a terminal of single bytes",
+         DisplayKind::automatic,
+         {.sixel = true, .decoding = host::Decoding::single_bytes},
+         Encoding::sixel},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         EXPECT_EQ(
-            host::encoding_for(host::encodings_for(DisplayKind::automatic), {}, false, row.size),
+            host::encoding_for(host::encodings_for(row.kind), row.capabilities, false, both_fit),
             row.encoding);
     }
 }

@@ -102,7 +102,7 @@ TEST(TerminalTokenizer, SplitsBytesIntoTokens) {
         {"a string cut short by ESC ESC",
          "\x1B]a\x1B\x1B[A",
          {after_cut(lone_escape), control_sequence('A')}},
-        {"a string at its last ESC at the time-out", "\x1B]a\x1B", {}},
+        {"a string at its last ESC at the time-out", "\x1B]a\x1B", {after_cut(lone_escape)}},
         {"an unfinished string at the time-out", "\x1B_abc", {}},
     };
     for (const TokenCase& row : cases) {
@@ -111,6 +111,38 @@ TEST(TerminalTokenizer, SplitsBytesIntoTokens) {
         EXPECT_EQ(tokenize(tokenizer, row.bytes), row.tokens);
         EXPECT_FALSE(tokenizer.is_waiting());
         EXPECT_EQ(tokenize(tokenizer, "a"), Tokens{character('a')});
+    }
+}
+
+// Strings that no terminator ends are kept for the key decoder, which makes them keys again.
+TEST(TerminalTokenizer, GivesTheStringsThatNoTerminatorEnded) {
+    struct Row {
+        const char* name;
+        std::string_view bytes;
+        std::optional<std::string_view> unfinished;  // the introducer and the text
+    };
+    const Row rows[] = {
+        {"cut short by an escape sequence", "\x1BP4ddd\x1Bx", "P4ddd"},
+        {"cut short by another string", "\x1B]a\x1B_Gi=31;OK\x1B\\", "]a"},
+        {"at the time-out", "\x1BPabc", "Pabc"},
+        {"at its last ESC at the time-out", "\x1BPa\x1B", "Pa"},
+        {"just opened at the time-out", "\x1B]", "]"},
+        {"ended by ST", "\x1BP>|kitty\x1B\\", std::nullopt},
+        {"an OSC ended by BEL", "\x1B]0;title\x07", std::nullopt},
+        {"no string", "\x1B[A", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TerminalTokenizer tokenizer;
+        tokenize(tokenizer, row.bytes);
+        const std::optional<host::UnfinishedString> unfinished = tokenizer.take_unfinished_string();
+        ASSERT_EQ(unfinished.has_value(), row.unfinished.has_value());
+        if (unfinished) {
+            EXPECT_EQ(
+                static_cast<char>(unfinished->introducer) + std::string(unfinished->text.view()),
+                *row.unfinished);
+        }
+        EXPECT_FALSE(tokenizer.take_unfinished_string().has_value()) << "taken twice";
     }
 }
 

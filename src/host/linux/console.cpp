@@ -98,6 +98,7 @@ void Console::wait_for_key() {
     std::array<std::uint8_t, 64> bytes{};
     while (terminal_.is_present() && !terminal_.is_hung_up() && !signals_.is_raised()) {
         wait_for_either(terminal_.fd(), signals_.wake_fd());
+        input_.stop_process_if_asked();
         if (terminal_.read_available(bytes) > 0) {
             // The rest of a key's sequence is part of the same keystroke.
             terminal_.wait_for_input(timeout_of(sequence_time));

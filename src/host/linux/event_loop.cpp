@@ -66,8 +66,17 @@ void EventLoop::wait_until_readable(int fd) {
 }
 
 void EventLoop::stop_if_asked() const {
+    stop_process_if_asked();
     if (signals_.is_raised() || terminal_.is_hung_up() || (display_ && display_->is_closed())) {
         throw pc::EndRequested{};
+    }
+}
+
+void EventLoop::stop_process_if_asked() const {
+    if (signals_.is_stop_asked()) {
+        terminal_.give_back_for_stop();
+        signals_.stop_process();
+        terminal_.take_back_after_stop();
     }
 }
 
@@ -87,13 +96,12 @@ void EventLoop::take_terminal_keys() {
     if (!keys_.is_empty()) {
         return;
     }
-    // Each byte makes at most one keystroke, so what is read always fits the empty queue.
-    std::array<std::uint8_t, KeystrokeQueue::capacity> bytes{};
+    // Each byte makes at most one keystroke, and the decoder holds back a few, so what is read
+    // always fits the empty queue.
+    std::array<std::uint8_t, KeystrokeQueue::capacity - TerminalKeyDecoder::most_held> bytes{};
     const std::size_t count = terminal_.read_available(bytes);
     for (std::size_t i = 0; i < count; ++i) {
-        if (const auto keystroke = decoder_.feed(bytes[i])) {
-            keys_.push(*keystroke);
-        }
+        push_decoded(decoder_.feed(bytes[i]));
     }
     if (count > 0) {
         escape_deadline_ = Clock::now() + escape_timeout;
@@ -103,9 +111,13 @@ void EventLoop::take_terminal_keys() {
 
 void EventLoop::time_out_escape() {
     if (decoder_.is_waiting() && Clock::now() >= escape_deadline_) {
-        if (const auto keystroke = decoder_.time_out()) {
-            keys_.push(*keystroke);
-        }
+        push_decoded(decoder_.time_out());
+    }
+}
+
+void EventLoop::push_decoded(std::optional<pc::Keystroke> keystroke) {
+    for (; keystroke; keystroke = decoder_.take_held()) {
+        keys_.push(*keystroke);
     }
 }
 

@@ -32,8 +32,10 @@ constexpr timespec timespec_of(std::chrono::nanoseconds duration) {
 constexpr itimerspec watchdog_expiry{{0, 0}, timespec_of(end_grace)};
 
 // What the handlers share with the program: whether an end was asked for (the first request
-// starts the watchdog), the pipe they wake it with, and the watchdog once it is there.
+// starts the watchdog), whether a stop was, the pipe they wake it with, and the watchdog once it
+// is there.
 std::atomic<bool> raised = false;
+std::atomic<bool> stop_asked = false;
 SignalPipe wake_pipe;
 timer_t watchdog{};
 std::atomic<bool> has_watchdog = false;
@@ -58,6 +60,11 @@ void note_end_request(int signal, siginfo_t* info, void*) {
     if (!raised.exchange(true)) {
         start_watchdog();
     }
+    wake_pipe.wake();
+}
+
+void note_stop_request(int) {
+    stop_asked = true;
     wake_pipe.wake();
 }
 
@@ -129,12 +136,14 @@ EndSignals::EndSignals() {
     }
     ::signal(SIGPIPE, SIG_IGN);
     give_back_on_crash_from_now();
+    handle_signal(SIGTSTP, note_stop_request, false);
 }
 
 EndSignals::~EndSignals() {
     for (const int signal : end_signals) {
         ::signal(signal, SIG_DFL);
     }
+    ::signal(SIGTSTP, SIG_DFL);
     if (has_watchdog) {
         ::timer_delete(watchdog);
         has_watchdog = false;
@@ -146,7 +155,23 @@ EndSignals::~EndSignals() {
 }
 
 bool EndSignals::is_raised() const {
-    return raised != 0;
+    return raised;
+}
+
+bool EndSignals::is_stop_asked() const {
+    return stop_asked;
+}
+
+void EndSignals::stop_process() const {
+    stop_asked = false;
+    wake_pipe.drain();
+    if (raised) {
+        wake_pipe.wake();  // the end asked for meanwhile still wakes the host
+    }
+    // SIGTSTP's own default stops the process, so that the shell reports it as stopped by it.
+    ::signal(SIGTSTP, SIG_DFL);
+    ::raise(SIGTSTP);
+    handle_signal(SIGTSTP, note_stop_request, false);
 }
 
 int EndSignals::wake_fd() const {

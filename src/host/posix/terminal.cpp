@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 #include "host/timing/frame_pacer.hpp"
 
@@ -102,6 +103,17 @@ Terminal::~Terminal() {
     }
 }
 
+bool Terminal::is_in_foreground() const {
+    return is_present() && ::tcgetpgrp(fd_) == ::getpgrp();
+}
+
+void Terminal::leave_alone() {
+    if (is_present() && !is_taken_over_) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
 void Terminal::take_over() {
     if (!is_present()) {
         return;
@@ -164,6 +176,22 @@ void Terminal::give_back_at_once() {
 bool Terminal::write_reset(Deadline deadline) {
     const std::size_t length = reset_length_.load();
     return write_until(fd_, {reset_.data(), length}, deadline).count == length;
+}
+
+void Terminal::give_back_for_stop() {
+    is_given_back_for_stop_ = is_taken_over_ && ::tcgetattr(fd_, &modes_at_stop_) == 0;
+    give_back();
+    waiting_.clear();
+    is_stalled_ = false;
+}
+
+void Terminal::take_back_after_stop() {
+    // The modes to give back at the end are those the shell left while the process was stopped.
+    if (!std::exchange(is_given_back_for_stop_, false) || ::tcgetattr(fd_, &saved_) != 0) {
+        return;
+    }
+    is_taken_over_ = ::tcsetattr(fd_, TCSANOW, &modes_at_stop_) == 0;
+    ++takebacks_;
 }
 
 void Terminal::reset_on_give_back(std::string_view sequence) {

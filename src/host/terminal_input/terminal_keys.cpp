@@ -269,22 +269,48 @@ bool is_key_sequence(const ControlSequence& sequence) {
 
 std::optional<pc::Keystroke> TerminalKeyDecoder::feed(std::uint8_t byte) {
     const std::optional<Token> token = tokenizer_.feed(byte);
-    if (!token) {
-        return std::nullopt;
-    }
-    return decode(*token);
+    hold_unfinished_string();
+    return first_of(token ? decode(*token) : std::nullopt);
 }
 
 std::optional<pc::Keystroke> TerminalKeyDecoder::time_out() {
     const std::optional<Token> lone_escape = tokenizer_.time_out();
+    hold_unfinished_string();
     // ESC ESC makes Alt+Esc only if nothing came between the two and the time-out.
     const bool is_alt_prefixed = is_alt_prefixed_ && stage_ == Stage::ground && lone_escape &&
                                  !lone_escape->follows_cut_short;
     reset();
     if (!lone_escape) {
-        return std::nullopt;
+        return first_of(std::nullopt);
     }
-    return is_alt_prefixed ? bios::escape.alt : bios::escape.plain;
+    return first_of(is_alt_prefixed ? bios::escape.alt : bios::escape.plain);
+}
+
+// Replies end their strings; ESC P, ESC ] and the like that nothing ends were typed, with the keys
+// after them, so that Alt+Shift+P takes no keys typed next.
+void TerminalKeyDecoder::hold_unfinished_string() {
+    const std::optional<UnfinishedString> string = tokenizer_.take_unfinished_string();
+    if (!string || string->text.is_overlong || string->text.size + 2 > most_held) {
+        return;
+    }
+    if (const auto alt_key = decode_escape_sequence(string->introducer, false)) {
+        held_.push(*alt_key);
+    }
+    for (const char c : string->text.view()) {
+        if (const auto keystroke = decode_character(static_cast<std::uint8_t>(c))) {
+            held_.push(*keystroke);
+        }
+    }
+}
+
+std::optional<pc::Keystroke> TerminalKeyDecoder::first_of(std::optional<pc::Keystroke> keystroke) {
+    if (held_.is_empty()) {
+        return keystroke;
+    }
+    if (keystroke) {
+        held_.push(*keystroke);
+    }
+    return held_.pop();
 }
 
 // A token ends what the decoder waited for: it completes the Linux console's key or the UTF-8
@@ -318,8 +344,9 @@ std::optional<pc::Keystroke> TerminalKeyDecoder::decode_alone(const Token& token
             return decode_control_sequence(is_alt_prefixed);
         case TokenKind::control_string:
             // ESC P, ESC X, ESC ], ESC ^ and ESC _ open strings. A terminal sends the same bytes
-            // for Alt+Shift+P, Alt+Shift+X, Alt+], Alt+Shift+6 and Alt+Shift+-, which are lost so
-            // that a reply arriving late, such as ESC _ G i=31;OK ESC \, never types text.
+            // for Alt+Shift+P, Alt+Shift+X, Alt+], Alt+Shift+6 and Alt+Shift+-, which are lost
+            // where a terminator ends the string, so that a reply arriving late, such as
+            // ESC _ G i=31;OK ESC \, never types text.
             break;
     }
     return std::nullopt;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 namespace host {
 namespace {
@@ -68,9 +69,21 @@ std::optional<Token> TerminalTokenizer::feed(std::uint8_t byte) {
 }
 
 std::optional<Token> TerminalTokenizer::time_out() {
-    const bool is_escape_pending = stage_ == Stage::escape;
+    const bool is_escape_pending = stage_ == Stage::escape || stage_ == Stage::string_escape;
+    if (stage_ == Stage::control_string || stage_ == Stage::string_escape) {
+        keep_unfinished_string();
+        is_cut_short_ = stage_ == Stage::string_escape;  // the ESC after the text is lone
+    }
     const Token lone_escape = end(TokenKind::escape, 0);
     return is_escape_pending ? std::optional(lone_escape) : std::nullopt;
+}
+
+std::optional<UnfinishedString> TerminalTokenizer::take_unfinished_string() {
+    return std::exchange(unfinished_, std::nullopt);
+}
+
+void TerminalTokenizer::keep_unfinished_string() {
+    unfinished_ = UnfinishedString{introducer_, string_};
 }
 
 std::optional<Token> TerminalTokenizer::feed_ground(std::uint8_t byte) {
@@ -176,6 +189,7 @@ std::optional<Token> TerminalTokenizer::feed_string_escape(std::uint8_t byte) {
         return end(TokenKind::control_string, introducer_);
     }
     // An ESC that is not ST ends the string unfinished and starts what follows it.
+    keep_unfinished_string();
     is_cut_short_ = true;
     stage_ = Stage::escape;
     return feed_escape(byte);

@@ -14,6 +14,14 @@ constexpr std::uint8_t reply_marker = '?';
 // graphics.
 constexpr std::uint8_t device_attributes_final = 'c';
 constexpr std::uint16_t sixel_attribute = 4;
+// The secondary device attributes reply, ESC [ > type ; version ; ... c, and VTE's type.
+constexpr std::uint8_t secondary_attributes_marker = '>';
+constexpr std::uint16_t vte_type = 65;
+// The cursor position report, ESC [ row ; column R, of the probe written from the tenth column:
+// after its character of two UTF-8 bytes, the column after one cell or after two.
+constexpr std::uint8_t cursor_position_final = 'R';
+constexpr std::uint16_t column_after_utf8 = 11;
+constexpr std::uint16_t column_after_single_bytes = 12;
 // The mode report, ESC [ ? mode ; state $ y, and the states of a mode the terminal can switch: set
 // and reset (0 is a mode it does not know, 3 and 4 one fixed on or off).
 constexpr std::uint8_t mode_report_intermediate = '$';
@@ -38,6 +46,8 @@ constexpr std::string_view version_report = ">|";
 constexpr std::array<std::string_view, 1> direct_colour_terminals = {"tmux "};
 // kitty's name in that reply, kitty(version).
 constexpr std::array<std::string_view, 1> frame_editing_terminals = {"kitty("};
+// The names of terminals that draw block and sextant characters themselves.
+constexpr std::array<std::string_view, 2> sextant_drawing_terminals = {"kitty(", "foot("};
 
 constexpr bool is_digit(char c) {
     return c >= '0' && c <= '9';
@@ -134,6 +144,21 @@ bool has_sixel_attribute(std::span<const std::uint16_t> parameters) {
     return std::ranges::find(attributes, sixel_attribute) != attributes.end();
 }
 
+// What the cursor's column after the probe's character tells of the characters decoded.
+Decoding decoding_of(std::span<const std::uint16_t> position) {
+    if (position.size() != 2) {
+        return Decoding::unknown;
+    }
+    switch (position[1]) {
+        case column_after_utf8:
+            return Decoding::utf8;
+        case column_after_single_bytes:
+            return Decoding::single_bytes;
+        default:
+            return Decoding::unknown;
+    }
+}
+
 // The SGR parameters read back, separated by ; or by : within one, as numbers; empty ones (the
 // colour space of 48:2::r:g:b) left out.
 std::vector<std::uint32_t> sgr_numbers(std::string_view parameters) {
@@ -192,13 +217,27 @@ void ReplyParser::feed(std::span<const std::uint8_t> bytes) {
 
 void ReplyParser::read_control_sequence(const ControlSequence& sequence) {
     // No reply has sub-parameters or two intermediates.
-    if (sequence.is_malformed || sequence.has_sub_parameters || sequence.intermediate_count > 1 ||
-        sequence.private_marker != reply_marker) {
+    if (sequence.is_malformed || sequence.has_sub_parameters || sequence.intermediate_count > 1) {
         return;
     }
     const ReplyParameters reply(sequence);
     const std::span<const std::uint16_t> parameters = reply.view();
     const std::uint8_t final_byte = sequence.final_byte;
+    if (sequence.private_marker == secondary_attributes_marker) {
+        capabilities_.draws_sextants |= final_byte == device_attributes_final &&
+                                        sequence.intermediate == 0 && !parameters.empty() &&
+                                        parameters[0] == vte_type;
+        return;
+    }
+    if (sequence.private_marker == 0) {
+        if (final_byte == cursor_position_final && sequence.intermediate == 0) {
+            capabilities_.decoding = decoding_of(parameters);
+        }
+        return;
+    }
+    if (sequence.private_marker != reply_marker) {
+        return;
+    }
     if (final_byte == device_attributes_final && sequence.intermediate == 0) {
         capabilities_.sixel = has_sixel_attribute(parameters);
         capabilities_.answered = true;
@@ -224,6 +263,7 @@ void ReplyParser::read_control_string(std::uint8_t introducer, const ControlStri
         capabilities_.direct_colour |=
             is_direct_colour_read_back(text) || names_one_of(text, direct_colour_terminals);
         capabilities_.kitty_frame_edits |= names_one_of(text, frame_editing_terminals);
+        capabilities_.draws_sextants |= names_one_of(text, sextant_drawing_terminals);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "host/terminal_picture/terminal_picture.hpp"
 
+#include <langinfo.h>
+#include <locale.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 
@@ -89,6 +91,22 @@ Capabilities ask_capabilities(Terminal& terminal) {
     return parser.capabilities();
 }
 
+// What the locale's character set hints at where the terminal did not say what it decodes: UTF-8,
+// or single bytes for another set than ASCII's; nothing for ASCII (LC_ALL=C), which many run in
+// terminals that decode UTF-8.
+Decoding decoding_of_locale() {
+    const locale_t locale = ::newlocale(LC_CTYPE_MASK, "", nullptr);
+    if (locale == nullptr) {
+        return Decoding::unknown;
+    }
+    const std::string_view codeset = ::nl_langinfo_l(CODESET, locale);
+    const Decoding decoding = codeset == "UTF-8"            ? Decoding::utf8
+                              : codeset == "ANSI_X3.4-1968" ? Decoding::unknown
+                                                            : Decoding::single_bytes;
+    ::freelocale(locale);
+    return decoding;
+}
+
 // Every encoding, in the order they are tried when the user chose none.
 constexpr std::array<Encoding, terminal_kinds.size()> every_encoding = [] {
     std::array<Encoding, terminal_kinds.size()> encodings{};
@@ -115,33 +133,39 @@ bool has_pixel_size(const TerminalSize& size) {
     return size.width_pixels > 0 && size.height_pixels > 0 && size.rows > 0;
 }
 
-// Whether the terminal said it takes `encoding`: every terminal takes text cells.
-bool is_answered(Encoding encoding, const Capabilities& capabilities, bool is_inside_tmux) {
+// Whether the terminal said it takes `encoding`: text cells wherever it may decode UTF-8, but
+// sextants, which most fonts lack, only where it draws them itself or where they are the one
+// candidate, the kind the user named.
+bool is_answered(Encoding encoding, std::span<const Encoding> candidates,
+                 const Capabilities& capabilities, bool is_inside_tmux) {
+    const bool takes_text_cells = capabilities.decoding != Decoding::single_bytes;
+    const bool is_named = candidates.size() == 1;
     switch (encoding) {
         case Encoding::kitty_graphics:
             return capabilities.kitty_graphics && !is_inside_tmux;
         case Encoding::sixel:
             return capabilities.sixel;
         case Encoding::half_blocks:
-        case Encoding::sextants:
         case Encoding::braille:
-            return true;
+            return takes_text_cells;
+        case Encoding::sextants:
+            return takes_text_cells && (capabilities.draws_sextants || is_named);
     }
     return false;
 }
 
-bool can_show(Encoding encoding, const Capabilities& capabilities, bool is_inside_tmux,
-              const TerminalSize& size) {
+bool can_show(Encoding encoding, std::span<const Encoding> candidates,
+              const Capabilities& capabilities, bool is_inside_tmux, const TerminalSize& size) {
     const bool is_image = !cell_kind_of(encoding);
-    return is_answered(encoding, capabilities, is_inside_tmux) &&
+    return is_answered(encoding, candidates, capabilities, is_inside_tmux) &&
            (!is_image || has_pixel_size(size)) && layout_for(encoding, size);
 }
 
-// The first text cells of `candidates` in which the picture fits.
+// The first text cells of `candidates` that the terminal shows and in which the picture fits.
 std::optional<Encoding> text_cells_for(std::span<const Encoding> candidates,
-                                       const TerminalSize& size) {
+                                       const Capabilities& capabilities, const TerminalSize& size) {
     for (const Encoding encoding : candidates) {
-        if (cell_kind_of(encoding) && layout_for(encoding, size)) {
+        if (cell_kind_of(encoding) && can_show(encoding, candidates, capabilities, false, size)) {
             return encoding;
         }
     }
@@ -181,7 +205,7 @@ std::optional<Encoding> encoding_for(std::span<const Encoding> candidates,
                                      const Capabilities& capabilities, bool is_inside_tmux,
                                      const TerminalSize& size) {
     for (const Encoding encoding : candidates) {
-        if (can_show(encoding, capabilities, is_inside_tmux, size)) {
+        if (can_show(encoding, candidates, capabilities, is_inside_tmux, size)) {
             return encoding;
         }
     }
@@ -241,8 +265,10 @@ std::unique_ptr<TerminalPicture> TerminalPicture::open(Terminal& terminal, Displ
         return nullptr;
     }
     // The Linux console knows none of the queries and would print parts of them.
-    const Capabilities capabilities =
-        is_linux_console() ? Capabilities{} : ask_capabilities(terminal);
+    Capabilities capabilities = is_linux_console() ? Capabilities{} : ask_capabilities(terminal);
+    if (capabilities.decoding == Decoding::unknown) {
+        capabilities.decoding = decoding_of_locale();
+    }
     const std::optional<Encoding> encoding =
         encoding_for(candidates, capabilities, is_inside_tmux(), size_of(terminal));
     if (!encoding) {
@@ -257,12 +283,16 @@ std::unique_ptr<TerminalPicture> TerminalPicture::open(Terminal& terminal, Displ
 
 TerminalPicture::TerminalPicture(Terminal& terminal, std::span<const Encoding> candidates,
                                  const FrameFormat& format, const Capabilities& capabilities)
-    : terminal_(terminal), candidates_(candidates), format_(format), pacer_(refresh_interval) {
+    : terminal_(terminal),
+      candidates_(candidates),
+      capabilities_(capabilities),
+      format_(format),
+      pacer_(refresh_interval),
+      takebacks_seen_(terminal.takebacks()) {
     watch_resizes();
+    push_keyboard_mode();
     std::string reset;
-    if (capabilities.kitty_keyboard) {
-        // Keys then come as exact codes: Esc and Alt need no guessing from timing.
-        terminal_.write(kitty_keyboard_push);
+    if (capabilities_.kitty_keyboard) {
         reset += kitty_keyboard_pop;
     }
     if (format_.sync == Sync::on) {
@@ -274,6 +304,25 @@ TerminalPicture::TerminalPicture(Terminal& terminal, std::span<const Encoding> c
     }
     reset += leave_alternate_screen;
     terminal_.reset_on_give_back(reset);
+}
+
+void TerminalPicture::push_keyboard_mode() {
+    if (capabilities_.kitty_keyboard) {
+        // Keys then come as exact codes: Esc and Alt need no guessing from timing.
+        terminal_.write(kitty_keyboard_push);
+    }
+}
+
+// The terminal given back for a stop showed the shell's screen meanwhile: once it is taken back,
+// the keyboard mode is pushed again and the next frame enters the alternate screen and is whole.
+void TerminalPicture::take_terminal_back() {
+    if (terminal_.takebacks() == takebacks_seen_) {
+        return;
+    }
+    takebacks_seen_ = terminal_.takebacks();
+    push_keyboard_mode();
+    is_on_graphics_screen_ = false;
+    is_resized_ = true;
 }
 
 void TerminalPicture::take_events(KeystrokeQueue&) {
@@ -289,6 +338,7 @@ int TerminalPicture::output_fd() const {
 }
 
 int TerminalPicture::present_if_due(const pc::VideoAdapter& video) {
+    take_terminal_back();
     // A frame still on its way goes first: what changed meanwhile waits for the next frame, which
     // takes all of it at once.
     terminal_.send_waiting();
@@ -329,7 +379,8 @@ void TerminalPicture::fit_to_terminal() {
     bytes_ += clear_screen;
     const TerminalSize size = size_of(terminal_);
     if (cell_kind_of(format_.encoding)) {
-        format_.encoding = text_cells_for(candidates_, size).value_or(format_.encoding);
+        format_.encoding =
+            text_cells_for(candidates_, capabilities_, size).value_or(format_.encoding);
     }
     layout_ = layout_for(format_.encoding, size);
     cell_ = cell_for(format_.encoding, size);

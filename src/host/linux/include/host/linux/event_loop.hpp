@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "host/keys/keystroke_queue.hpp"
 #include "host/linux/signals.hpp"
@@ -29,6 +30,9 @@ class EventLoop : public pc::KeySource {
     void keep_display_alive();
     // Waits until `fd` can be read, keeping the display alive meanwhile.
     void wait_until_readable(int fd);
+    // When SIGTSTP asked for a stop: gives the terminal back, stops the process and takes the
+    // terminal again once the process continues, the display then drawing all of its picture.
+    void stop_process_if_asked() const;
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -41,6 +45,8 @@ class EventLoop : public pc::KeySource {
     void take_display_events_dropping_keys();
     void take_terminal_keys();
     void time_out_escape();
+    // Queues the keystroke the decoder returned and those it held back.
+    void push_decoded(std::optional<pc::Keystroke> keystroke);
     // Sleeps until the display has events or can write more, the terminal when `watch_terminal`,
     // `extra_fd` or a signal has something, at most `timeout_ms` (-1: no limit); true when
     // `extra_fd` is readable.

@@ -12,6 +12,10 @@ namespace host {
 //
 // Ctrl+C is a key: a SIGINT that a terminal made of it before the program took the terminal over
 // is ignored, as the key would be.
+//
+// SIGTSTP, with which a shell or another process asks the program to stop for a while, is noted
+// the same way, so that the host gives the terminal back before the process stops and takes it
+// again when it continues.
 class EndSignals {
   public:
     EndSignals();
@@ -20,6 +24,9 @@ class EndSignals {
     EndSignals& operator=(const EndSignals&) = delete;
 
     bool is_raised() const;
+    bool is_stop_asked() const;
+    // Stops the process as SIGTSTP does by default; returns once it continues (SIGCONT).
+    void stop_process() const;
     // Becomes readable when a signal is raised, for a host that waits with poll.
     int wake_fd() const;
 };

@@ -33,6 +33,11 @@ class Terminal {
     Terminal& operator=(const Terminal&) = delete;
 
     bool is_present() const { return fd_ >= 0; }
+    // Whether the process is in the terminal's foreground process group, as a program the shell
+    // started without & is; one in the background that takes the terminal is stopped (SIGTTOU).
+    bool is_in_foreground() const;
+    // Closes the terminal untouched: every operation then does nothing, as without one.
+    void leave_alone();
     int fd() const { return fd_; }
 
     // Echo, line editing and the signal keys off, so that every key, Ctrl+C among them, reaches
@@ -48,6 +53,13 @@ class Terminal {
     void give_back();
     // `give_back` without waiting for the terminal, also where a give-back was under way.
     void give_back_at_once();
+    // Gives the terminal back for a stop of the process, output that waits dropped with it.
+    void give_back_for_stop();
+    // Takes the terminal over again after a stop, from the modes it has now.
+    void take_back_after_stop();
+    // How often the terminal was taken back after a stop: a display then puts all it showed on
+    // the terminal again.
+    unsigned takebacks() const { return takebacks_; }
     // The control sequence that `give_back` writes first; it replaces the one set before.
     void reset_on_give_back(std::string_view sequence);
 
@@ -97,6 +109,10 @@ class Terminal {
     // Output the terminal has not taken yet, and whether a write gave up waiting for it.
     std::string waiting_;
     bool is_stalled_ = false;
+    // The modes the program had set when the process stopped, to be set again when it continues.
+    termios modes_at_stop_{};
+    bool is_given_back_for_stop_ = false;
+    unsigned takebacks_ = 0;
     // Kept in place so that a signal handler can write it.
     std::array<char, 64> reset_{};
     std::atomic<std::size_t> reset_length_ = 0;

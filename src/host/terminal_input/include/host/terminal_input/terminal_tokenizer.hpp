@@ -70,6 +70,12 @@ struct ControlString {
     std::string_view view() const { return {text.data(), size}; }
 };
 
+// A control string that no string terminator ended: its introducer and what came after it.
+struct UnfinishedString {
+    std::uint8_t introducer = 0;
+    ControlString text;
+};
+
 // Splits the bytes a terminal sends into tokens, one byte at a time. A byte completes at most one
 // token. A control sequence ends at its final byte and a string at ST (ESC \), an OSC string at
 // BEL too; a byte that has no place in a sequence (a control, DEL or a byte beyond ASCII) cuts it
@@ -82,9 +88,13 @@ class TerminalTokenizer {
     // Whether the bytes so far are the start of a token that is not complete yet.
     bool is_waiting() const { return stage_ != Stage::ground; }
 
-    // Tells that no byte followed in time: a pending ESC is a lone ESC; an unfinished sequence or
-    // string is dropped.
+    // Tells that no byte followed in time: a pending ESC is a lone ESC, also one after a string's
+    // text; an unfinished sequence is dropped, and so is an unfinished string, which
+    // `take_unfinished_string` then gives.
     std::optional<Token> time_out();
+
+    // The string that an ESC other than ST or a time-out ended unfinished since the last call.
+    std::optional<UnfinishedString> take_unfinished_string();
 
     // The last control sequence or SS3 token's parameters, and the last string's text.
     const ControlSequence& control_sequence() const { return sequence_; }
@@ -107,6 +117,7 @@ class TerminalTokenizer {
     void add_parameter_byte(std::uint8_t byte);
     void add_parameter_digit_or_separator(std::uint8_t byte);
     void add_string_byte(std::uint8_t byte);
+    void keep_unfinished_string();
     // Drops the unfinished sequence or string and reads `byte` as if it came first.
     std::optional<Token> cut_short(std::uint8_t byte);
     // The token of `kind` that ends here, and the ground stage after it.
@@ -118,6 +129,7 @@ class TerminalTokenizer {
     bool is_cut_short_ = false;
     ControlSequence sequence_;
     ControlString string_;
+    std::optional<UnfinishedString> unfinished_;
 };
 
 }  // namespace host

@@ -9,6 +9,10 @@
 
 namespace host {
 
+// The characters a terminal decodes, as the cursor it moved for a character of two UTF-8 bytes
+// tells: one column for UTF-8, two for a character set of single bytes (ISO 8859-1, say).
+enum class Decoding : std::uint8_t { unknown, utf8, single_bytes };
+
 // What a terminal said it can show.
 struct Capabilities {
     bool kitty_graphics = false;
@@ -24,6 +28,11 @@ struct Capabilities {
     // The terminal named itself as kitty, which edits an image's frames in place (a=f); others
     // that take kitty graphics, Konsole among them, ignore such edits.
     bool kitty_frame_edits = false;
+    // The terminal draws block and sextant characters itself, whatever its fonts have: it named
+    // itself as kitty or foot, or VTE's number came in its secondary device attributes. Others
+    // take them from fonts, which seldom have sextants.
+    bool draws_sextants = false;
+    Decoding decoding = Decoding::unknown;
 
     friend bool operator==(const Capabilities&, const Capabilities&) = default;
 };
@@ -31,14 +40,21 @@ struct Capabilities {
 // The queries written at start, in one write: a kitty graphics query of a one-pixel image (a=q
 // checks it without storing it), a report of the synchronised output mode (DECRQM 2026), the
 // kitty keyboard protocol's flags, a 24-bit background colour set, read back (DECRQSS of SGR)
-// and reset, the terminal's name and version (XTVERSION), and last the primary device attributes
-// (DA1), which every terminal answers, and answers after the rest.
+// and reset, the terminal's name and version (XTVERSION), its secondary device attributes (DA2),
+// the cursor's position (CPR) after a character of two UTF-8 bytes written from the line's tenth
+// column, so that no reply, with its column of 11 or more, reads as a key, and erased again with
+// the cursor put back; and last the primary device attributes (DA1), which every
+// terminal answers, and answers after the rest.
 inline constexpr std::string_view capability_query =
     "\x1B_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1B\\"
     "\x1B[?2026$p"
     "\x1B[?u"
     "\x1B[48;2;1;2;3m\x1BP$qm\x1B\\\x1B[0m"
     "\x1B[>q"
+    "\x1B[>c"
+    "\x1B"
+    "7\r\x1B[9C\xC3\xA9\x1B[6n\r\x1B[9C\x1B[2X\x1B"
+    "8"
     "\x1B[c";
 
 // Pushes the kitty keyboard mode "disambiguate escape codes" (flag 1): Esc, Alt+key and Ctrl+key

@@ -30,8 +30,9 @@ std::span<const Encoding> encodings_for(DisplayKind kind);
 
 // The first of `candidates` that the terminal can show: kitty graphics where it answered (and not
 // inside tmux, which passes the protocol on to no one), sixel where it said so, an image only
-// where it gives its size in pixels; and each only where the picture and its border fit. None
-// when it can show none of them.
+// where it gives its size in pixels, text cells only where it may decode UTF-8, and sextants
+// among other candidates only where it draws them itself; each only where the picture and its
+// border fit. None when it can show none of them.
 std::optional<Encoding> encoding_for(std::span<const Encoding> candidates,
                                      const Capabilities& capabilities, bool is_inside_tmux,
                                      const TerminalSize& size);
@@ -74,7 +75,9 @@ class TerminalPicture : public PolledOutput {
   public:
     // The display, when the controlling terminal says it can show the picture in one of the
     // encodings `kind` allows; asking takes one write of queries and at most a second for the
-    // answers. None otherwise, and none without asking when `kind` allows no encoding.
+    // answers, and where the terminal does not say whether it decodes UTF-8 the locale's
+    // character set counts. None otherwise, and none without asking when `kind` allows no
+    // encoding.
     static std::unique_ptr<TerminalPicture> open(Terminal& terminal, DisplayKind kind);
 
     // A resize picks the text cells again from those of `candidates` when `format` has text
@@ -95,11 +98,14 @@ class TerminalPicture : public PolledOutput {
     bool needs_polling() const override { return false; }
 
   private:
+    void push_keyboard_mode();
+    void take_terminal_back();
     void enter_graphics_screen();
     void fit_to_terminal();
 
     Terminal& terminal_;
     std::span<const Encoding> candidates_;
+    Capabilities capabilities_;
     FrameFormat format_;
     FramePacer pacer_;
     bool is_on_graphics_screen_ = false;
@@ -108,6 +114,7 @@ class TerminalPicture : public PolledOutput {
     Size cell_{};
     std::optional<Frame> shown_;
     std::uint32_t presented_revision_ = 0;
+    unsigned takebacks_seen_ = 0;
     std::string bytes_;
 };
 
