@@ -73,12 +73,14 @@ def shows_background(shot, rgb, tolerance):
 
 def type_colour_key_until_shown(display, window, colour_key, tolerance):
     """Types `colour_key` until its colour shows, as often as that takes: the terminal's window
-    takes the keyboard focus some time after it shows."""
+    takes the keyboard focus some time after it shows, which on a loaded machine (a compositor,
+    the terminal and its first picture all starting) can take longer than the usual wait."""
     background = PALETTE[draw(colour_key)[1]]
     harness.wait_until(
         lambda: display.press(window, colour_key)
         or shows_background(display.screenshot(window), background, tolerance),
         "the terminal to take the colour key",
+        timeout=6 * harness.DEADLINE,
     )
 
 
