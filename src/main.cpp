@@ -21,7 +21,7 @@ namespace {
 // when it can show the picture as `kind` allows; none when neither can.
 std::unique_ptr<host::PolledOutput> open_display(host::DisplayKind kind, host::Terminal& terminal) {
     if (host::may_use_window(kind)) {
-        if (std::unique_ptr<host::PolledOutput> window = host::sdl_window::Window::open()) {
+        if (std::unique_ptr<host::PolledOutput> window = host::sdl_window::Window::open(terminal)) {
             return window;
         }
     }

@@ -9,6 +9,7 @@
 
 #include "host/keys/keystroke_queue.hpp"
 #include "host/posix/polled_output.hpp"
+#include "host/posix/terminal.hpp"
 #include "host/sdl_window/keyboard.hpp"
 #include "host/sdl_window/presenter.hpp"
 #include "host/window/window_picture.hpp"
@@ -21,8 +22,9 @@ namespace host::sdl_window {
 // into keystrokes. It paints its picture itself and sends the window system only what changed.
 class Window : public PolledOutput, private NativeWindow {
   public:
-    // The window, when a window system is reachable; none otherwise.
-    static std::unique_ptr<Window> open();
+    // The window, when a window system is reachable; none otherwise. At a virtual console the
+    // keys come from `terminal`, the console's own.
+    static std::unique_ptr<Window> open(Terminal& terminal);
     ~Window() override;
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -42,7 +44,7 @@ class Window : public PolledOutput, private NativeWindow {
     }
 
   private:
-    Window(SDL_Window* window, std::unique_ptr<Presenter> presenter);
+    Window(SDL_Window* window, std::unique_ptr<Presenter> presenter, bool takes_keys);
     void take_window_event(const SDL_Event& event);
     void take_key_event(const SDL_Event& event, KeystrokeQueue& keys);
     void take_key_down(const SDL_KeyboardEvent& key, KeystrokeQueue& keys);
@@ -66,6 +68,9 @@ class Window : public PolledOutput, private NativeWindow {
     // The keys held down now; SDL's Wayland driver makes their auto-repeat when it is looked at.
     std::bitset<SDL_NUM_SCANCODES> keys_held_;
     bool repeats_when_looked_at_ = false;
+    // Whether the window's own key events are the keys; at a virtual console they come from
+    // its terminal instead, and the window's are dropped.
+    bool takes_keys_ = true;
 };
 
 }  // namespace host::sdl_window
