@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console_switch.hpp"
 #include "host/keys/utf8_decoder.hpp"
 #include "wayland_probe.hpp"
 #include "window_system.hpp"
@@ -172,8 +173,12 @@ std::unique_ptr<Window> Window::open(Terminal& terminal) {
             put_back_the_screen_at_exit(driver);
             hold_back_key_events(window);
             end_quietly_when_the_window_system_goes_away();
+            std::unique_ptr<ConsoleSwitch> console_switch =
+                driver.takes_keys ? nullptr
+                                  : std::make_unique<ConsoleSwitch>(terminal.fd(),
+                                                                    graphics_device_fd(window));
             return std::unique_ptr<Window>(
-                new Window(window, std::move(presenter), driver.takes_keys));
+                new Window(window, std::move(presenter), std::move(console_switch)));
         }
         if (window) {
             SDL_DestroyWindow(window);
@@ -183,20 +188,29 @@ std::unique_ptr<Window> Window::open(Terminal& terminal) {
     return nullptr;
 }
 
-Window::Window(SDL_Window* window, std::unique_ptr<Presenter> presenter, bool takes_keys)
+Window::Window(SDL_Window* window, std::unique_ptr<Presenter> presenter,
+               std::unique_ptr<ConsoleSwitch> console_switch)
     : window_(window),
       presenter_(std::move(presenter)),
       event_fd_(window_system_fd(window)),
       picture_(*this, refresh_interval_of_display(window)),
       repeats_when_looked_at_(std::string_view(SDL_GetCurrentVideoDriver()) == "wayland"),
-      takes_keys_(takes_keys) {}
+      console_switch_(std::move(console_switch)) {}
 
 Window::~Window() {
+    console_switch_.reset();
     presenter_.reset();
     SDL_DestroyWindow(window_);
 }
 
+int Window::present_if_due(const pc::VideoAdapter& video) {
+    return console_switch_ && console_switch_->is_away() ? -1 : picture_.present_if_due(video);
+}
+
 void Window::take_events(KeystrokeQueue& keys) {
+    if (console_switch_ && console_switch_->answer_switches()) {
+        picture_.need_whole_present();
+    }
     do {
         if (!SDL_HasEvents(key_events.first, key_events.last)) {
             let_held_keys_through(key_events_let_through_at_once);
@@ -226,7 +240,7 @@ void Window::take_window_event(const SDL_Event& event) {
 }
 
 void Window::take_key_event(const SDL_Event& event, KeystrokeQueue& keys) {
-    if (!takes_keys_) {
+    if (console_switch_) {
         return;
     }
     switch (event.type) {

@@ -14,6 +14,8 @@ namespace host::sdl_window {
 // has events. -1 for drivers that do not show one, and for a window system whose library the
 // program is built without: such a window is polled.
 int window_system_fd(SDL_Window* window);
+// The graphics device's file descriptor behind a window on a Linux console; -1 elsewhere.
+int graphics_device_fd(SDL_Window* window);
 
 #ifdef PENTRAIL_X11
 // When the X server goes away, the process ends at once with status 0 and its quick-exit

@@ -17,6 +17,8 @@
 
 namespace host::sdl_window {
 
+class ConsoleSwitch;
+
 // The display: an SDL window that shows the video adapter's 320x200 picture in the 4:3 shape of
 // the monitor it was made for, inside a border of the border colour, and turns its key events
 // into keystrokes. It paints its picture itself and sends the window system only what changed.
@@ -33,9 +35,8 @@ class Window : public PolledOutput, private NativeWindow {
     bool is_closed() const override { return is_closed_; }
     // Also presents the whole window again after the window system exposed or resized it, and
     // saves the picture when Print Screen asked for it.
-    int present_if_due(const pc::VideoAdapter& video) override {
-        return picture_.present_if_due(video);
-    }
+    // Nothing while another console shows.
+    int present_if_due(const pc::VideoAdapter& video) override;
     // The window system's connection; some drivers offer none.
     int event_fd() const override { return event_fd_; }
     // Also while a key is held where SDL makes its auto-repeat itself, when it is looked at.
@@ -44,7 +45,8 @@ class Window : public PolledOutput, private NativeWindow {
     }
 
   private:
-    Window(SDL_Window* window, std::unique_ptr<Presenter> presenter, bool takes_keys);
+    Window(SDL_Window* window, std::unique_ptr<Presenter> presenter,
+           std::unique_ptr<ConsoleSwitch> console_switch);
     void take_window_event(const SDL_Event& event);
     void take_key_event(const SDL_Event& event, KeystrokeQueue& keys);
     void take_key_down(const SDL_KeyboardEvent& key, KeystrokeQueue& keys);
@@ -68,9 +70,9 @@ class Window : public PolledOutput, private NativeWindow {
     // The keys held down now; SDL's Wayland driver makes their auto-repeat when it is looked at.
     std::bitset<SDL_NUM_SCANCODES> keys_held_;
     bool repeats_when_looked_at_ = false;
-    // Whether the window's own key events are the keys; at a virtual console they come from
-    // its terminal instead, and the window's are dropped.
-    bool takes_keys_ = true;
+    // At a virtual console, its switches to other consoles; there the keys come from its
+    // terminal, and the window's own key events are dropped. None for a window system's window.
+    std::unique_ptr<ConsoleSwitch> console_switch_;
 };
 
 }  // namespace host::sdl_window
