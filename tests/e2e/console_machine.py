@@ -166,9 +166,10 @@ def _folders_of(path):
     return ["/".join(parts[:i + 1]) for i in range(len(parts))]
 
 
-def make_initramfs(program, folder):
-    """The machine's whole file system, with `program` as /pentrail; its path."""
-    tree = _kernel_tree(folder)
+def make_initramfs(program, folder, kernel_folder):
+    """The kernel, unpacked into `kernel_folder`, and the machine's whole file system in `folder`,
+    with `program` as /pentrail: their paths."""
+    tree = _kernel_tree(kernel_folder)
     libraries = set()
     for path in [program] + [path for path in LOADED_AT_RUN_TIME if os.path.exists(path)]:
         libraries |= _libraries_of(path) | {path}
@@ -210,9 +211,9 @@ def make_initramfs(program, folder):
 class ConsoleMachine:
     """One booted virtual machine, with its graphics card `vga` (QEMU's -vga: std or virtio)."""
 
-    def __init__(self, program, folder, vga="std"):
+    def __init__(self, program, folder, kernel_folder, vga="std"):
         self.folder = folder
-        kernel, initramfs = make_initramfs(program, folder)
+        kernel, initramfs = make_initramfs(program, folder, kernel_folder)
         self._monitor_path = os.path.join(folder, "monitor")
         if os.path.exists(self._monitor_path):
             os.unlink(self._monitor_path)

@@ -4,6 +4,7 @@ picture full screen in the console's own mode, keys typed at the console (also b
 shows), a switch to another console and back, the console's keyboard and text back at every end,
 and the report of a PC without colour graphics there."""
 
+import os
 import tempfile
 import time
 import unittest
@@ -32,7 +33,10 @@ class ConsoleTestCase(unittest.TestCase):
         if not qemu_is_there():
             raise unittest.SkipTest("no qemu-system-x86_64 or busybox")
         cls.folder = tempfile.TemporaryDirectory(prefix="pentrail-console-")
-        cls.machine = ConsoleMachine(PROGRAM, cls.folder.name, vga=cls.vga)
+        # The kernel, downloaded once, is kept where the build says.
+        kernel_folder = os.environ.get("CONSOLE_MACHINE_FOLDER", cls.folder.name)
+        os.makedirs(kernel_folder, exist_ok=True)
+        cls.machine = ConsoleMachine(PROGRAM, cls.folder.name, kernel_folder, vga=cls.vga)
         cls.machine.shell("echo on the second console > /dev/tty2")
 
     @classmethod

@@ -1,10 +1,9 @@
 #include "console_switch.hpp"
 
+#include <drm.h>
 #include <linux/vt.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-
-#include <drm.h>
 
 namespace host::sdl_window {
 namespace {

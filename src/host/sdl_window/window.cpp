@@ -65,11 +65,11 @@ bool is_on_a_virtual_console() {
 struct VideoDriver {
     const char* name;
     Uint32 window_mode;
-    bool takes_keys;
+    bool is_console;
 };
-constexpr VideoDriver x11{"x11", SDL_WINDOW_RESIZABLE, true};
-constexpr VideoDriver wayland{"wayland", SDL_WINDOW_RESIZABLE, true};
-constexpr VideoDriver virtual_console{"kmsdrm", SDL_WINDOW_FULLSCREEN_DESKTOP, false};
+constexpr VideoDriver x11{"x11", SDL_WINDOW_RESIZABLE, false};
+constexpr VideoDriver wayland{"wayland", SDL_WINDOW_RESIZABLE, false};
+constexpr VideoDriver virtual_console{"kmsdrm", SDL_WINDOW_FULLSCREEN_DESKTOP, true};
 
 // The video drivers whose window system is there: asking the others only makes them complain.
 std::vector<VideoDriver> reachable_drivers() {
@@ -90,7 +90,7 @@ std::vector<VideoDriver> reachable_drivers() {
 // the keyboard's mode again, which throws away what was typed and not yet read: that is read
 // first, and kept for the keys.
 void keep_the_console_keyboard(const VideoDriver& driver, Terminal& terminal) {
-    if (!driver.takes_keys) {
+    if (driver.is_console) {
         ::setenv("SDL_INPUT_LINUX_KEEP_KBD", "1", 1);
         terminal.read_ahead();
     }
@@ -139,7 +139,7 @@ void silence_standard_error() {
 // SDL_Quit would talk to a server that may no longer answer (stopped), waiting for ever: only
 // the console's screen, which the kernel's own driver holds, is put back by SDL at exit.
 void put_back_the_screen_at_exit(const VideoDriver& driver) {
-    if (!driver.takes_keys) {
+    if (driver.is_console) {
         std::atexit(SDL_Quit);
     }
 }
@@ -174,9 +174,9 @@ std::unique_ptr<Window> Window::open(Terminal& terminal) {
             hold_back_key_events(window);
             end_quietly_when_the_window_system_goes_away();
             std::unique_ptr<ConsoleSwitch> console_switch =
-                driver.takes_keys ? nullptr
-                                  : std::make_unique<ConsoleSwitch>(terminal.fd(),
-                                                                    graphics_device_fd(window));
+                driver.is_console
+                    ? std::make_unique<ConsoleSwitch>(terminal.fd(), graphics_device_fd(window))
+                    : nullptr;
             return std::unique_ptr<Window>(
                 new Window(window, std::move(presenter), std::move(console_switch)));
         }
