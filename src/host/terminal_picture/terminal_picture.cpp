@@ -150,10 +150,12 @@ std::optional<Encoding> text_cells_for(std::span<const Encoding> candidates,
 
 ColourDepth colour_depth_of(const Terminal& terminal, const Capabilities& capabilities) {
     const char* colorterm = std::getenv("COLORTERM");
+    const char* term = std::getenv("TERM");
     const ColourEnvironment environment{
         .colorterm = colorterm ? colorterm : "",
         .is_inside_gnu_screen = is_inside_gnu_screen(),
-        .terminfo_has_direct_colour = terminfo_has_direct_colour(terminal.fd())};
+        .terminfo_has_direct_colour = terminfo_has_direct_colour(terminal.fd()),
+        .is_linux_console = term && std::string_view(term) == "linux"};
     return colour_depth_for(environment, capabilities);
 }
 
@@ -218,6 +220,9 @@ std::optional<Layout> layout_for(Encoding encoding, const TerminalSize& size) {
 
 ColourDepth colour_depth_for(const ColourEnvironment& environment,
                              const Capabilities& capabilities) {
+    if (environment.is_linux_console) {
+        return ColourDepth::console_16;
+    }
     const bool says_direct_colour =
         (environment.colorterm == "truecolor" || environment.colorterm == "24bit") &&
         !environment.is_inside_gnu_screen;
