@@ -36,6 +36,8 @@ CONSOLE_MODE = (1280, 800)
 VIDEO_GID = 44
 INPUT_GID = 105
 USER_UID = 1000
+# A user outside the video group, who may not open the graphics device.
+GUEST_UID = 1001
 BOOT_TIMEOUT = 120
 
 INIT = f"""#!/bin/busybox sh
@@ -66,9 +68,10 @@ exec setsid -c su -s /bin/sh -c "TERM=linux HOME=/home/user /pentrail $*; echo E
 read -r line; echo TYPED \\$line >/dev/ttyS0" $user <>/dev/tty1 >&0 2>&0
 """
 
-PASSWD = f"root:x:0:0:root:/root:/bin/sh\nuser:x:{USER_UID}:{USER_UID}:user:/home/user:/bin/sh\n"
+PASSWD = (f"root:x:0:0:root:/root:/bin/sh\nuser:x:{USER_UID}:{USER_UID}:user:/home/user:/bin/sh\n"
+          f"guest:x:{GUEST_UID}:{GUEST_UID}:guest:/home/user:/bin/sh\n")
 GROUP = (f"root:x:0:\nvideo:x:{VIDEO_GID}:user\ninput:x:{INPUT_GID}:\n"
-         f"user:x:{USER_UID}:\n")
+         f"user:x:{USER_UID}:\nguest:x:{GUEST_UID}:\n")
 
 # The monitor's names of the keys of a PC keyboard, for characters typed.
 KEY_NAMES = {" ": "spc", "\n": "ret", "-": "minus", "=": "equal", ".": "dot", "/": "slash"}
@@ -211,17 +214,20 @@ def make_initramfs(program, folder, kernel_folder):
 class ConsoleMachine:
     """One booted virtual machine, with its graphics card `vga` (QEMU's -vga: std or virtio)."""
 
-    def __init__(self, program, folder, kernel_folder, vga="std"):
+    def __init__(self, program, folder, kernel_folder, vga="std", mode=CONSOLE_MODE):
         self.folder = folder
         kernel, initramfs = make_initramfs(program, folder, kernel_folder)
         self._monitor_path = os.path.join(folder, "monitor")
         if os.path.exists(self._monitor_path):
             os.unlink(self._monitor_path)
-        width, height = CONSOLE_MODE
+        width, height = mode
+        # The standard VGA with memory enough for the largest screens' modes.
+        card = ["-vga", "none", "-device", "VGA,vgamem_mb=64"] if vga == "std" else ["-vga", vga]
         self._qemu = subprocess.Popen(
-            ["qemu-system-x86_64", "-accel", "tcg", "-m", "1536", "-smp", "1", "-vga", vga,
+            ["qemu-system-x86_64", "-accel", "tcg", "-m", "1536", "-smp", "1", *card,
              "-display", "none", "-no-reboot", "-kernel", kernel, "-initrd", initramfs,
-             "-append", f"console=ttyS0 quiet video={width}x{height} vt.global_cursor_default=0",
+             "-append", f"console=ttyS0 quiet video={width}x{height} fbcon=font:VGA8x16 "
+             "vt.global_cursor_default=0",
              "-serial", "stdio", "-monitor", f"unix:{self._monitor_path},server=on,wait=off"],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         os.set_blocking(self._qemu.stdout.fileno(), False)

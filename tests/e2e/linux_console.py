@@ -2,7 +2,8 @@
 made from this machine's Debian packages): for root and for a user in the video group only, the
 picture full screen in the console's own mode, keys typed at the console (also before the picture
 shows), a switch to another console and back, the console's keyboard and text back at every end,
-and the report of a PC without colour graphics there."""
+the report of a PC without colour graphics there, and for a user who may not open the graphics
+device the text cells in the console's own colours, which are the PC's."""
 
 import os
 import tempfile
@@ -27,6 +28,7 @@ def dots_right_of_centre(count):
 
 class ConsoleTestCase(unittest.TestCase):
     vga = "std"
+    mode = CONSOLE_MODE
 
     @classmethod
     def setUpClass(cls):
@@ -36,7 +38,8 @@ class ConsoleTestCase(unittest.TestCase):
         # The kernel, downloaded once, is kept where the build says.
         kernel_folder = os.environ.get("CONSOLE_MACHINE_FOLDER", cls.folder.name)
         os.makedirs(kernel_folder, exist_ok=True)
-        cls.machine = ConsoleMachine(PROGRAM, cls.folder.name, kernel_folder, vga=cls.vga)
+        cls.machine = ConsoleMachine(PROGRAM, cls.folder.name, kernel_folder, vga=cls.vga,
+                                     mode=cls.mode)
         cls.machine.shell("echo on the second console > /dev/tty2")
 
     @classmethod
@@ -62,7 +65,7 @@ class ConsoleTestCase(unittest.TestCase):
         self.machine.type("ok\n")
         self.machine.wait_for_serial(r"TYPED ok\r?\n", DEADLINE)
         screen = self.machine.screen()
-        self.assertEqual((screen.width, screen.height), CONSOLE_MODE)
+        self.assertEqual((screen.width, screen.height), self.mode)
         self.assertEqual(screen.colours(), TEXT_COLOURS)
         self.assertIn("ok", self.machine.console_text())
 
@@ -125,6 +128,27 @@ class VirtioGpuTest(ConsoleTestCase):
         self.machine.type("1d")
         shown = self.wait_for_picture(dots_right_of_centre(1), 1)
         self.assertEqual((shown.width, shown.height), CONSOLE_MODE)
+        self.machine.type("q")
+        self.assert_console_is_back()
+
+
+class TextCellsTest(ConsoleTestCase):
+    # A console of 322 x 101 characters of the kernel's 8 x 16 font: the half blocks fit.
+    mode = (2576, 1616)
+
+    def wait_for_colours(self, colours):
+        deadline = time.monotonic() + START_TIME
+        while (shown := self.machine.screen().colours()) != colours:
+            self.assertLess(time.monotonic(), deadline, f"the screen shows {shown}")
+            time.sleep(0.5)
+
+    def test_a_user_who_may_not_open_the_graphics_device_gets_the_pcs_colours(self):
+        self.machine.start("guest")
+        # Yellow, a bright colour as the background, then red, a dark one.
+        self.machine.type("pdd")
+        self.wait_for_colours({PALETTE[YELLOW], PALETTE[15]})
+        self.machine.type("4")
+        self.wait_for_colours({PALETTE[RED], PALETTE[15]})
         self.machine.type("q")
         self.assert_console_is_back()
 
