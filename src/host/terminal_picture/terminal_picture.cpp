@@ -150,12 +150,11 @@ std::optional<Encoding> text_cells_for(std::span<const Encoding> candidates,
 
 ColourDepth colour_depth_of(const Terminal& terminal, const Capabilities& capabilities) {
     const char* colorterm = std::getenv("COLORTERM");
-    const char* term = std::getenv("TERM");
     const ColourEnvironment environment{
         .colorterm = colorterm ? colorterm : "",
         .is_inside_gnu_screen = is_inside_gnu_screen(),
         .terminfo_has_direct_colour = terminfo_has_direct_colour(terminal.fd()),
-        .is_linux_console = term && std::string_view(term) == "linux"};
+        .is_linux_console = is_linux_console()};
     return colour_depth_for(environment, capabilities);
 }
 
