@@ -69,6 +69,17 @@ class ConsoleTestCase(unittest.TestCase):
         self.assertEqual(screen.colours(), TEXT_COLOURS)
         self.assertIn("ok", self.machine.console_text())
 
+    def assert_report_waits_for_a_key(self, user, arguments):
+        self.machine.start(user, arguments)
+        deadline = time.monotonic() + START_TIME
+        while "Hit any key to return to system" not in self.machine.console_text():
+            self.assertLess(time.monotonic(), deadline, "the report never showed")
+            time.sleep(0.5)
+        text = self.machine.console_text()
+        self.assertIn("Illegal function call in module PENTRAIL at address", text)
+        self.machine.type("x")
+        self.assert_console_is_back()
+
 
 class StandardVgaTest(ConsoleTestCase):
     def test_a_user_in_the_video_group_types_ahead_switches_consoles_and_quits(self):
@@ -109,15 +120,7 @@ class StandardVgaTest(ConsoleTestCase):
         self.assert_console_is_back(status=128 + 11)
 
     def test_without_colour_graphics_the_report_waits_for_a_key(self):
-        self.machine.start("user", "--display=none")
-        deadline = time.monotonic() + START_TIME
-        while "Hit any key to return to system" not in self.machine.console_text():
-            self.assertLess(time.monotonic(), deadline, "the report never showed")
-            time.sleep(0.5)
-        text = self.machine.console_text()
-        self.assertIn("Illegal function call in module PENTRAIL at address", text)
-        self.machine.type("x")
-        self.assert_console_is_back()
+        self.assert_report_waits_for_a_key("user", "--display=none")
 
 
 class VirtioGpuTest(ConsoleTestCase):
@@ -151,6 +154,9 @@ class TextCellsTest(ConsoleTestCase):
         self.wait_for_colours({PALETTE[RED], PALETTE[15]})
         self.machine.type("q")
         self.assert_console_is_back()
+
+    def test_braille_which_the_consoles_font_lacks_is_the_report(self):
+        self.assert_report_waits_for_a_key("guest", "--display=braille")
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -377,6 +378,14 @@ TEST(TextCells, UseThePlainColourCodesAtTheLinuxConsole) {
             EXPECT_TRUE(has_parameters(as_dots, "25;40"));
         }
     }
+}
+
+TEST(TextCells, NameEveryGlyphTheyDrawWith) {
+    EXPECT_EQ(host::glyphs_of(CellKind::half_blocks),
+              (std::vector<char32_t>{U' ', U'\u2580', U'\u2584', U'\u2588'}));
+    const std::vector<char32_t> braille = host::glyphs_of(CellKind::braille);
+    EXPECT_EQ(std::set<char32_t>(braille.begin(), braille.end()).size(), 256U);
+    EXPECT_EQ(host::glyphs_of(CellKind::sextants).size(), 64U);
 }
 
 TEST(TextCells, TakeTheNearestEntriesOfThePalettesCubeAndGreyRamp) {

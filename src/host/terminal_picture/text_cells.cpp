@@ -336,6 +336,16 @@ Size cell_size(CellKind kind) {
     return info_of(kind).cell;
 }
 
+std::vector<char32_t> glyphs_of(CellKind kind) {
+    const KindInfo& info = info_of(kind);
+    const int patterns = 1 << (info.cell.width * info.cell.height);
+    std::vector<char32_t> glyphs;
+    for (int pattern = 0; pattern < patterns; ++pattern) {
+        glyphs.push_back(info.glyph(static_cast<std::uint8_t>(pattern)));
+    }
+    return glyphs;
+}
+
 void append_text_cells(CellKind kind, ColourDepth depth, Erase erase, const Picture* shown,
                        const Picture& next, const Layout& layout, std::string& out) {
     const KindInfo& info = info_of(kind);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 #include <string>
 
 #include "host/terminal_picture/layout.hpp"
@@ -23,6 +24,9 @@ enum class Erase : bool { in_default_colour, in_background_colour };
 
 // The dots of one cell of `kind`.
 Size cell_size(CellKind kind);
+
+// Every character that cells of `kind` may be drawn with.
+std::vector<char32_t> glyphs_of(CellKind kind);
 
 // Appends the text cells that draw the picture, scaled and framed by `layout`, which is in dots
 // and fills the terminal from its top left corner, so it is a whole number of cells wide and
