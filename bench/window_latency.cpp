@@ -56,7 +56,7 @@ double milliseconds(Clock::duration duration) {
 int main() {
     host::EndSignals signals;
     host::Terminal terminal;
-    const std::unique_ptr<host::sdl_window::Window> window = host::sdl_window::Window::open();
+    const std::unique_ptr<host::sdl_window::Window> window = host::sdl_window::Window::open(terminal);
     if (!window) {
         std::printf("window latency: no window system reachable, not measured\n");
         return 0;

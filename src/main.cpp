@@ -22,9 +22,10 @@ namespace {
 [[gnu::section(".preinit_array"), gnu::used]] constexpr void (*own_end_signals_first)() =
     host::own_end_signals;
 
-// A window when a window system is reachable and `kind` allows one.
-std::unique_ptr<host::PolledOutput> open_window(host::DisplayKind kind) {
-    return host::may_use_window(kind) ? host::sdl_window::Window::open() : nullptr;
+// A window when a window system is reachable and `kind` allows one; at a virtual console its keys
+// come from `terminal`.
+std::unique_ptr<host::PolledOutput> open_window(host::DisplayKind kind, host::Terminal& terminal) {
+    return host::may_use_window(kind) ? host::sdl_window::Window::open(terminal) : nullptr;
 }
 
 [[noreturn]] void run(const host::Choices& choices) {
@@ -36,14 +37,14 @@ std::unique_ptr<host::PolledOutput> open_window(host::DisplayKind kind) {
     const bool is_in_background = !terminal.is_in_foreground();
     std::unique_ptr<host::PolledOutput> display;
     if (is_in_background) {
-        display = open_window(choices.display);
+        display = open_window(choices.display, terminal);
         if (display) {
             terminal.leave_alone();
         }
     }
     host::TerminalScreen text_screen(terminal);
     if (!display && !is_in_background) {
-        display = open_window(choices.display);
+        display = open_window(choices.display, terminal);
     }
     if (!display) {
         // Else the terminal itself, when it can show the picture as the display kind allows.

@@ -246,6 +246,11 @@ TEST(TerminalColours, Takes24BitColoursOnlyWhereTheTerminalSaysSo) {
          answered,
          ColourDepth::palette_256},
         {"no answer", {}, {}, ColourDepth::palette_256},
+        {"the Linux console", {.is_linux_console = true}, {}, ColourDepth::console_16},
+        {"the Linux console with a COLORTERM passed on",
+         {.colorterm = "truecolor", .is_linux_console = true},
+         answered,
+         ColourDepth::console_16},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

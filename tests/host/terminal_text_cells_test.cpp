@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -330,6 +331,61 @@ constexpr std::array<KindLayouts, 3> kind_layouts = {{
 // A picture whose pixel values 1 to 3 all show one colour, so that no cell holds more than two.
 Picture two_colour_picture(std::uint8_t background, std::uint8_t foreground) {
     return patterned_picture({background, foreground, foreground, foreground}, background);
+}
+
+// Whether a colour sequence in `bytes` holds `parameters`, whole.
+bool has_parameters(const std::string& bytes, const std::string& parameters) {
+    for (const char before : {'[', ';'}) {
+        for (const char after : {'m', ';'}) {
+            if (bytes.find(before + parameters + after) != std::string::npos) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST(TextCells, UseThePlainColourCodesAtTheLinuxConsole) {
+    // Each colour number as the background of white dots, and as dots on black (the lighter
+    // colour is the glyph's): the plain code of its colour, brightened by bold as a foreground
+    // and by blink as a background.
+    struct Row {
+        std::uint8_t colour;
+        const char* as_background;
+        const char* as_foreground;
+    };
+    const Row rows[] = {
+        {0, "25;40", nullptr}, {1, "25;44", "22;34"}, {2, "25;42", "22;32"}, {3, "25;46", "22;36"},
+        {4, "25;41", "22;31"}, {5, "25;45", "22;35"}, {6, "25;43", "22;33"}, {7, "25;47", "22;37"},
+        {8, "5;40", "1;30"},   {9, "5;44", "1;34"},   {10, "5;42", "1;32"},  {11, "5;46", "1;36"},
+        {12, "5;41", "1;31"},  {13, "5;45", "1;35"},  {14, "5;43", "1;33"},
+    };
+    const Layout layout = kind_layouts[0].aligned;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.colour));
+        const std::string on_colour =
+            full_redraw(CellKind::half_blocks, two_colour_picture(row.colour, 15), layout,
+                        ColourDepth::console_16);
+        EXPECT_TRUE(has_parameters(on_colour, row.as_background));
+        EXPECT_TRUE(has_parameters(on_colour, "1;37"));
+        EXPECT_EQ(on_colour.find("8;5;"), std::string::npos);
+        EXPECT_EQ(on_colour.find("8;2;"), std::string::npos);
+        if (row.as_foreground) {
+            const std::string as_dots =
+                full_redraw(CellKind::half_blocks, two_colour_picture(0, row.colour), layout,
+                            ColourDepth::console_16);
+            EXPECT_TRUE(has_parameters(as_dots, row.as_foreground));
+            EXPECT_TRUE(has_parameters(as_dots, "25;40"));
+        }
+    }
+}
+
+TEST(TextCells, NameEveryGlyphTheyDrawWith) {
+    EXPECT_EQ(host::glyphs_of(CellKind::half_blocks),
+              (std::vector<char32_t>{U' ', U'\u2580', U'\u2584', U'\u2588'}));
+    const std::vector<char32_t> braille = host::glyphs_of(CellKind::braille);
+    EXPECT_EQ(std::set<char32_t>(braille.begin(), braille.end()).size(), 256U);
+    EXPECT_EQ(host::glyphs_of(CellKind::sextants).size(), 64U);
 }
 
 TEST(TextCells, TakeTheNearestEntriesOfThePalettesCubeAndGreyRamp) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console_switch.hpp"
 #include "host/keys/utf8_decoder.hpp"
 #include "wayland_probe.hpp"
 #include "window_system.hpp"
@@ -59,19 +60,42 @@ bool is_on_a_virtual_console() {
            name[8] >= '0' && name[8] <= '9';
 }
 
+// What the window is like under each video driver. At a Linux virtual console the picture
+// takes the whole screen in the display's own mode, and the keys come from the console's own
+// terminal, as at any terminal: SDL's input devices are readable by few users, and SDL would
+// switch the console's keyboard off (flushing the keys typed ahead) to read them.
+struct VideoDriver {
+    const char* name;
+    Uint32 window_mode;
+    bool is_console;
+};
+constexpr VideoDriver x11{"x11", SDL_WINDOW_RESIZABLE, false};
+constexpr VideoDriver wayland{"wayland", SDL_WINDOW_RESIZABLE, false};
+constexpr VideoDriver virtual_console{"kmsdrm", SDL_WINDOW_FULLSCREEN_DESKTOP, true};
+
 // The video drivers whose window system is there: asking the others only makes them complain.
-std::vector<const char*> reachable_drivers() {
-    std::vector<const char*> drivers;
+std::vector<VideoDriver> reachable_drivers() {
+    std::vector<VideoDriver> drivers;
     if (is_set("DISPLAY")) {
-        drivers.push_back("x11");
+        drivers.push_back(x11);
     }
     if (is_set("WAYLAND_DISPLAY") && is_set("XDG_RUNTIME_DIR") && is_wayland_usable()) {
-        drivers.push_back("wayland");
+        drivers.push_back(wayland);
     }
     if (drivers.empty() && is_on_a_virtual_console()) {
-        drivers.push_back("kmsdrm");
+        drivers.push_back(virtual_console);
     }
     return drivers;
+}
+
+// SDL leaves the console's keyboard as it is, so that its terminal gets the keys. SDL still sets
+// the keyboard's mode again, which throws away what was typed and not yet read: that is read
+// first, and kept for the keys.
+void keep_the_console_keyboard(const VideoDriver& driver, Terminal& terminal) {
+    if (driver.is_console) {
+        ::setenv("SDL_INPUT_LINUX_KEEP_KBD", "1", 1);
+        terminal.read_ahead();
+    }
 }
 
 // The whole-number scale of the first window: as large as fits the screen comfortably.
@@ -106,16 +130,16 @@ void for_each_code_point(const char* utf8, Visit visit) {
 // A window system's server frees a client's window when the client's connection closes, and
 // SDL_Quit would talk to a server that may no longer answer (stopped), waiting for ever: only
 // the console's screen, which the kernel's own driver holds, is put back by SDL at exit.
-void put_back_the_screen_at_exit(std::string_view driver) {
-    if (driver == "kmsdrm") {
+void put_back_the_screen_at_exit(const VideoDriver& driver) {
+    if (driver.is_console) {
         std::atexit(SDL_Quit);
     }
 }
 
 }  // namespace
 
-std::unique_ptr<Window> Window::open() {
-    const std::vector<const char*> drivers = reachable_drivers();
+std::unique_ptr<Window> Window::open(Terminal& terminal) {
+    const std::vector<VideoDriver> drivers = reachable_drivers();
     if (drivers.empty()) {
         return nullptr;
     }
@@ -124,8 +148,9 @@ std::unique_ptr<Window> Window::open() {
     // The window's surface is the window system's own framebuffer, updated only where the
     // picture changed; a renderer behind it would redraw and resend the whole window each time.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    for (const char* driver : drivers) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    for (const VideoDriver& driver : drivers) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.name);
+        keep_the_console_keyboard(driver, terminal);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             continue;
         }
@@ -133,13 +158,18 @@ std::unique_ptr<Window> Window::open() {
         SDL_Window* window =
             SDL_CreateWindow(WindowUpdates::title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              scale * framed_width, scale * framed_height,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                             driver.window_mode | SDL_WINDOW_ALLOW_HIGHDPI);
         std::unique_ptr<Presenter> presenter = window ? Presenter::for_window(window) : nullptr;
         if (presenter) {
             put_back_the_screen_at_exit(driver);
             hold_back_key_events(window);
             end_quietly_when_the_window_system_goes_away();
-            return std::unique_ptr<Window>(new Window(window, std::move(presenter)));
+            std::unique_ptr<ConsoleSwitch> console_switch =
+                driver.is_console
+                    ? std::make_unique<ConsoleSwitch>(terminal.fd(), graphics_device_fd(window))
+                    : nullptr;
+            return std::unique_ptr<Window>(
+                new Window(window, std::move(presenter), std::move(console_switch)));
         }
         if (window) {
             SDL_DestroyWindow(window);
@@ -149,13 +179,15 @@ std::unique_ptr<Window> Window::open() {
     return nullptr;
 }
 
-Window::Window(SDL_Window* window, std::unique_ptr<Presenter> presenter)
+Window::Window(SDL_Window* window, std::unique_ptr<Presenter> presenter,
+               std::unique_ptr<ConsoleSwitch> console_switch)
     : window_(window),
       presenter_(std::move(presenter)),
       event_reader_(EventReader::for_window(window)),
       event_fd_(event_reader_ ? event_reader_->notice_fd() : window_system_fd(window)),
       picture_(*this, refresh_interval_of_display(window)),
-      repeats_when_looked_at_(std::string_view(SDL_GetCurrentVideoDriver()) == "wayland") {
+      repeats_when_looked_at_(std::string_view(SDL_GetCurrentVideoDriver()) == "wayland"),
+      console_switch_(std::move(console_switch)) {
     SDL_Event event;
     while (take_event_within(key_events, event)) {
         key_events_.push_back(event);
@@ -165,6 +197,7 @@ Window::Window(SDL_Window* window, std::unique_ptr<Presenter> presenter)
 
 Window::~Window() {
     SDL_SetEventFilter(nullptr, nullptr);
+    console_switch_.reset();
     event_reader_.reset();
     presenter_.reset();
     SDL_DestroyWindow(window_);
@@ -178,9 +211,16 @@ int Window::keep_key_event(void* window, SDL_Event* event) {
     return 0;
 }
 
+int Window::present_if_due(const pc::VideoAdapter& video) {
+    return console_switch_ && console_switch_->is_away() ? -1 : picture_.present_if_due(video);
+}
+
 void Window::take_events(KeystrokeQueue& keys) {
     if (event_reader_) {
         event_reader_->take_notice();
+    }
+    if (console_switch_ && console_switch_->answer_switches()) {
+        picture_.need_whole_present();
     }
     do {
         if (key_events_.empty()) {
@@ -212,6 +252,9 @@ void Window::take_window_event(const SDL_Event& event) {
 }
 
 void Window::take_key_event(const SDL_Event& event, KeystrokeQueue& keys) {
+    if (console_switch_) {
+        return;
+    }
     switch (event.type) {
         case SDL_KEYDOWN:
             take_key_down(event.key, keys);

@@ -7,6 +7,7 @@
 #ifdef PENTRAIL_WAYLAND
 #define SDL_VIDEO_DRIVER_WAYLAND
 #endif
+#define SDL_VIDEO_DRIVER_KMSDRM
 #include "window_system.hpp"
 
 #include <algorithm>
@@ -167,6 +168,11 @@ std::unique_ptr<EventReader> EventReader::for_window(SDL_Window*) {
     return nullptr;
 }
 #endif
+
+int graphics_device_fd(SDL_Window* window) {
+    const std::optional<SDL_SysWMinfo> info = window_manager_info(window);
+    return info && info->subsystem == SDL_SYSWM_KMSDRM ? info->info.kmsdrm.drm_fd : -1;
+}
 
 #ifdef PENTRAIL_X11
 namespace {

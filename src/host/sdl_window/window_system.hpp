@@ -15,6 +15,8 @@ namespace host::sdl_window {
 // has events. -1 for drivers that do not show one, and for a window system whose library the
 // program is built without: such a window is polled.
 int window_system_fd(SDL_Window* window);
+// The graphics device's file descriptor behind a window on a Linux console; -1 elsewhere.
+int graphics_device_fd(SDL_Window* window);
 
 // The window system's events read by a thread of the program's own as soon as they come, into
 // the window system's library, where SDL's pump finds them: a Wayland compositor keeps only a

@@ -1,16 +1,19 @@
 #include "host/terminal_picture/terminal_picture.hpp"
 
 #include <langinfo.h>
+#include <linux/kd.h>
 #include <locale.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "host/posix/signal_pipe.hpp"
 #include "host/terminal_picture/kitty_graphics.hpp"
@@ -48,6 +51,25 @@ void watch_resizes() {
 bool is_linux_console() {
     const char* term = std::getenv("TERM");
     return term && std::string_view(term) == "linux";
+}
+
+// Whether the Linux console's font, which the console can be asked for the characters it maps,
+// holds every glyph of text cells of `kind`; a console that cannot be asked is taken at its word.
+bool console_font_holds(const Terminal& terminal, CellKind kind) {
+    unimapdesc map{};
+    if (::ioctl(terminal.fd(), GIO_UNIMAP, &map) != 0 && errno != ENOMEM) {
+        return true;
+    }
+    std::vector<unipair> pairs(map.entry_ct);
+    map.entries = pairs.data();
+    if (::ioctl(terminal.fd(), GIO_UNIMAP, &map) != 0) {
+        return true;
+    }
+    pairs.resize(map.entry_ct);
+    return std::ranges::all_of(glyphs_of(kind), [&](char32_t glyph) {
+        return std::ranges::any_of(pairs,
+                                   [glyph](const unipair& pair) { return pair.unicode == glyph; });
+    });
 }
 
 bool is_inside_tmux() {
@@ -177,7 +199,8 @@ ColourDepth colour_depth_of(const Terminal& terminal, const Capabilities& capabi
     const ColourEnvironment environment{
         .colorterm = colorterm ? colorterm : "",
         .is_inside_gnu_screen = is_inside_gnu_screen(),
-        .terminfo_has_direct_colour = terminfo_has_direct_colour(terminal.fd())};
+        .terminfo_has_direct_colour = terminfo_has_direct_colour(terminal.fd()),
+        .is_linux_console = is_linux_console()};
     return colour_depth_for(environment, capabilities);
 }
 
@@ -242,6 +265,9 @@ std::optional<Layout> layout_for(Encoding encoding, const TerminalSize& size) {
 
 ColourDepth colour_depth_for(const ColourEnvironment& environment,
                              const Capabilities& capabilities) {
+    if (environment.is_linux_console) {
+        return ColourDepth::console_16;
+    }
     const bool says_direct_colour =
         (environment.colorterm == "truecolor" || environment.colorterm == "24bit") &&
         !environment.is_inside_gnu_screen;
@@ -272,6 +298,11 @@ std::unique_ptr<TerminalPicture> TerminalPicture::open(Terminal& terminal, Displ
     const std::optional<Encoding> encoding =
         encoding_for(candidates, capabilities, is_inside_tmux(), size_of(terminal));
     if (!encoding) {
+        return nullptr;
+    }
+    // The Linux console shows a diamond for each character its font lacks.
+    const std::optional<CellKind> cells = cell_kind_of(*encoding);
+    if (cells && is_linux_console() && !console_font_holds(terminal, *cells)) {
         return nullptr;
     }
     const FrameFormat format{

@@ -219,6 +219,21 @@ class CellRow {
     std::vector<std::vector<std::uint8_t>> dot_rows_;
 };
 
+// The colour codes of a layer: its selector of indexed and 24-bit colours, and its plain codes
+// with what brightens them on the Linux console and what takes that back.
+struct ColourCodes {
+    std::string_view selector;
+    int first_plain;
+    std::string_view bright;
+    std::string_view normal;
+};
+constexpr ColourCodes foreground_codes{"38;", 30, "1;", "22;"};
+constexpr ColourCodes background_codes{"48;", 40, "5;", "25;"};
+// The plain codes' colours in the order of the PC's colour numbers 0 to 7 (black, blue, green,
+// cyan, red, magenta, brown, light grey); 8 to 15 are their bright forms.
+constexpr std::array<int, 8> console_colour_order = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr std::size_t bright_colours = console_colour_order.size();
+
 // Writes cells, moving the cursor only where it is not already and setting only the colours
 // that differ from those the cell before left.
 class CellWriter {
@@ -268,13 +283,13 @@ class CellWriter {
         }
         out_ += "\x1B[";
         if (sets_foreground) {
-            append_colour("38;", foreground);
+            append_colour(foreground_codes, foreground);
         }
         if (sets_foreground && sets_background) {
             out_ += ';';
         }
         if (sets_background) {
-            append_colour("48;", background);
+            append_colour(background_codes, background);
         }
         out_ += 'm';
         if (sets_foreground) {
@@ -283,9 +298,14 @@ class CellWriter {
         background_ = background;
     }
 
-    void append_colour(std::string_view selector, int colour) {
+    void append_colour(const ColourCodes& codes, int colour) {
         const auto number = static_cast<std::size_t>(colour);
-        out_ += selector;
+        if (depth_ == ColourDepth::console_16) {
+            out_ += number >= bright_colours ? codes.bright : codes.normal;
+            append_decimal(out_, codes.first_plain + console_colour_order[number % bright_colours]);
+            return;
+        }
+        out_ += codes.selector;
         if (depth_ == ColourDepth::palette_256) {
             out_ += "5;";
             append_decimal(out_, palette_256_entries[number]);
@@ -314,6 +334,16 @@ class CellWriter {
 
 Size cell_size(CellKind kind) {
     return info_of(kind).cell;
+}
+
+std::vector<char32_t> glyphs_of(CellKind kind) {
+    const KindInfo& info = info_of(kind);
+    const int patterns = 1 << (info.cell.width * info.cell.height);
+    std::vector<char32_t> glyphs;
+    for (int pattern = 0; pattern < patterns; ++pattern) {
+        glyphs.push_back(info.glyph(static_cast<std::uint8_t>(pattern)));
+    }
+    return glyphs;
 }
 
 void append_text_cells(CellKind kind, ColourDepth depth, Erase erase, const Picture* shown,

@@ -10,6 +10,7 @@
 
 #include "host/keys/keystroke_queue.hpp"
 #include "host/posix/polled_output.hpp"
+#include "host/posix/terminal.hpp"
 #include "host/sdl_window/keyboard.hpp"
 #include "host/sdl_window/presenter.hpp"
 #include "host/window/window_picture.hpp"
@@ -17,6 +18,7 @@
 
 namespace host::sdl_window {
 
+class ConsoleSwitch;
 class EventReader;
 
 // The display: an SDL window that shows the video adapter's 320x200 picture in the 4:3 shape of
@@ -24,8 +26,9 @@ class EventReader;
 // into keystrokes. It paints its picture itself and sends the window system only what changed.
 class Window : public PolledOutput, private NativeWindow {
   public:
-    // The window, when a window system is reachable; none otherwise.
-    static std::unique_ptr<Window> open();
+    // The window, when a window system is reachable; none otherwise. At a virtual console the
+    // keys come from `terminal`, the console's own.
+    static std::unique_ptr<Window> open(Terminal& terminal);
     ~Window() override;
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -33,10 +36,8 @@ class Window : public PolledOutput, private NativeWindow {
     void take_events(KeystrokeQueue& keys) override;
     bool is_closed() const override { return is_closed_; }
     // Also presents the whole window again after the window system exposed or resized it, and
-    // saves the picture when Print Screen asked for it.
-    int present_if_due(const pc::VideoAdapter& video) override {
-        return picture_.present_if_due(video);
-    }
+    // saves the picture when Print Screen asked for it; nothing while another console shows.
+    int present_if_due(const pc::VideoAdapter& video) override;
     // The window system's connection; some drivers offer none.
     int event_fd() const override { return event_fd_; }
     // Also while a key is held where SDL makes its auto-repeat itself, when it is looked at.
@@ -45,7 +46,8 @@ class Window : public PolledOutput, private NativeWindow {
     }
 
   private:
-    Window(SDL_Window* window, std::unique_ptr<Presenter> presenter);
+    Window(SDL_Window* window, std::unique_ptr<Presenter> presenter,
+           std::unique_ptr<ConsoleSwitch> console_switch);
     // SDL's event filter: a key event goes into the program's own queue, which has no bound,
     // rather than SDL's, which drops events beyond its room.
     static int keep_key_event(void* window, SDL_Event* event);
@@ -75,6 +77,9 @@ class Window : public PolledOutput, private NativeWindow {
     // The keys held down now; SDL's Wayland driver makes their auto-repeat when it is looked at.
     std::bitset<SDL_NUM_SCANCODES> keys_held_;
     bool repeats_when_looked_at_ = false;
+    // At a virtual console, its switches to other consoles; there the keys come from its
+    // terminal, and the window's own key events are dropped. None for a window system's window.
+    std::unique_ptr<ConsoleSwitch> console_switch_;
 };
 
 }  // namespace host::sdl_window

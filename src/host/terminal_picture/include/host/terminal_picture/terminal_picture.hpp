@@ -58,11 +58,13 @@ struct ColourEnvironment {
     // in but drops 24-bit colours.
     bool is_inside_gnu_screen = false;
     bool terminfo_has_direct_colour = false;
+    // The variable TERM is "linux": the Linux console, whose sixteen colours are the PC's.
+    bool is_linux_console = false;
 };
 
-// How a terminal takes colours: 24-bit colours where COLORTERM is "truecolor" or "24bit" (not
-// inside GNU screen), where its terminfo says so, or where its replies did; elsewhere the
-// 256-colour palette.
+// How a terminal takes colours: the Linux console's sixteen at the Linux console; 24-bit colours
+// where COLORTERM is "truecolor" or "24bit" (not inside GNU screen), where its terminfo says so,
+// or where its replies did; elsewhere the 256-colour palette.
 ColourDepth colour_depth_for(const ColourEnvironment& environment,
                              const Capabilities& capabilities);
 

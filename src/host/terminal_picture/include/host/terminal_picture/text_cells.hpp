@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 #include <string>
 
 #include "host/terminal_picture/layout.hpp"
@@ -13,15 +14,19 @@ namespace host {
 // U+1FB3B, with space, U+258C, U+2590 and U+2588) and braille patterns (2x4, U+2800 to U+28FF).
 enum class CellKind : std::uint8_t { half_blocks, sextants, braille };
 
-// How the terminal takes colours: any 24-bit colour, or only the entries of its 256-colour
-// palette.
-enum class ColourDepth : bool { palette_256, direct };
+// How the terminal takes colours: any 24-bit colour, only the entries of its 256-colour
+// palette, or only the sixteen colours of the Linux console, whose plain colour codes show the
+// PC's own colours (bold brightens the foreground, blink the background).
+enum class ColourDepth : std::uint8_t { palette_256, direct, console_16 };
 
 // How the terminal erases: in its default colours, or in the background colour set.
 enum class Erase : bool { in_default_colour, in_background_colour };
 
 // The dots of one cell of `kind`.
 Size cell_size(CellKind kind);
+
+// Every character that cells of `kind` may be drawn with.
+std::vector<char32_t> glyphs_of(CellKind kind);
 
 // Appends the text cells that draw the picture, scaled and framed by `layout`, which is in dots
 // and fills the terminal from its top left corner, so it is a whole number of cells wide and
