@@ -25,64 +25,43 @@ constexpr bool is_continuation(std::uint8_t byte) {
     return (byte & 0xC0) == 0x80;
 }
 
-// The well-formed UTF-8 characters by their lead bytes: how many bytes they have, and the range
-// of their second byte (the others are any continuation byte). The narrower second bytes keep out
-// overlong forms, surrogates and code points beyond Unicode.
-struct Utf8Form {
-    std::uint8_t first_lead;
-    std::uint8_t last_lead;
-    std::size_t length;
-    std::uint8_t first_second;
-    std::uint8_t last_second;
-};
-
-constexpr Utf8Form utf8_forms[] = {
-    {0x00, 0x7F, 1, 0x00, 0x00}, {0xC2, 0xDF, 2, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0xA0, 0xBF},
-    {0xE1, 0xEC, 3, 0x80, 0xBF}, {0xED, 0xED, 3, 0x80, 0x9F}, {0xEE, 0xEF, 3, 0x80, 0xBF},
-    {0xF0, 0xF0, 4, 0x90, 0xBF}, {0xF1, 0xF3, 4, 0x80, 0xBF}, {0xF4, 0xF4, 4, 0x80, 0x8F},
-};
-
 constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
 
-std::uint8_t byte_at(std::string_view bytes, std::size_t index) {
-    return static_cast<std::uint8_t>(bytes[index]);
+// Whether `code_point` is a character of Unicode: no surrogate, nothing beyond U+10FFFF.
+constexpr bool is_scalar_value(char32_t code_point) {
+    return code_point < 0xD800 || (code_point > 0xDFFF && code_point <= 0x10FFFF);
 }
 
-// The length of the well-formed character that `bytes` begins with; 0 when there is none.
-std::size_t well_formed_length(std::string_view bytes) {
-    const std::uint8_t lead = byte_at(bytes, 0);
-    const auto* form = std::find_if(std::begin(utf8_forms), std::end(utf8_forms),
-                                    [lead](const Utf8Form& candidate) {
-                                        return lead >= candidate.first_lead &&
-                                               lead <= candidate.last_lead;
-                                    });
-    if (form == std::end(utf8_forms) || bytes.size() < form->length) {
-        return 0;
+void append_replacements(std::string& text, std::size_t count) {
+    for (; count > 0; --count) {
+        text += replacement_character;
     }
-    if (form->length == 1) {
-        return 1;
-    }
-    const std::uint8_t second = byte_at(bytes, 1);
-    if (second < form->first_second || second > form->last_second) {
-        return 0;
-    }
-    for (std::size_t index = 2; index < form->length; ++index) {
-        if (!is_continuation(byte_at(bytes, index))) {
-            return 0;
-        }
-    }
-    return form->length;
 }
 
 }  // namespace
 
 std::string replace_invalid_utf8(std::string_view bytes) {
     std::string text;
-    while (!bytes.empty()) {
-        const std::size_t length = well_formed_length(bytes);
-        text += length > 0 ? bytes.substr(0, length) : replacement_character;
-        bytes.remove_prefix(std::max<std::size_t>(length, 1));
+    Utf8Decoder decoder;
+    // Where the character being read began: the bytes from there on are not yet in `text`.
+    std::size_t begun = 0;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        const auto byte = static_cast<std::uint8_t>(bytes[at]);
+        if (!decoder.is_within_character() || !is_continuation(byte)) {
+            // What was begun and not finished is dropped by the decoder: each byte a replacement.
+            append_replacements(text, at - begun);
+            begun = at;
+        }
+        if (const std::optional<char32_t> code_point = decoder.feed(byte)) {
+            if (is_scalar_value(*code_point)) {
+                text += bytes.substr(begun, at + 1 - begun);
+            } else {
+                append_replacements(text, at + 1 - begun);
+            }
+            begun = at + 1;
+        }
     }
+    append_replacements(text, bytes.size() - begun);
     return text;
 }
 
