@@ -173,11 +173,16 @@ class KindByTerminalTest(virtual_display.DisplayTestCase):
             logged = LOGGED_COMMAND.format(command=shlex.quote(command))
             with self.subTest(name), terminal(logged) as run:
                 run.start()
+
                 # The blank picture is spaces: D, typed until the terminal takes it, draws a dot.
-                harness.wait_until(
-                    lambda: text_cells_written(run) or self.display.press(run.window, "d"),
-                    "a dot or the report",
-                )
+                # The report comes without a key, and a key typed then would answer its prompt.
+                def written_or_typed():
+                    written = text_cells_written(run)
+                    if written is None and kind != "report":
+                        self.display.press(run.window, "d")
+                    return written
+
+                harness.wait_until(written_or_typed, "a dot or the report")
                 self.assertEqual(text_cells_written(run), kind)
                 self.display.press(run.window, "q")
                 self.assertEqual(run.exit_status(), 0)
