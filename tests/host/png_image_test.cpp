@@ -84,4 +84,14 @@ TEST(PngImage, WritesACompressedIndexedImageThatZlibReadsBack) {
     }
 }
 
+TEST(PngImage, SaysThePixelsShapeOnlyWhereTheyAreNotSquare) {
+    const std::vector<std::uint8_t> pixels = {0, 1, 1, 0};
+    const std::array<host::Rgb, 2> palette{{{0, 0, 0}, {0xFF, 0xFF, 0xFF}}};
+    std::vector<std::string> types;
+    for (const auto& [type, data] : chunks_of(written({2, 2, pixels, palette}))) {
+        types.push_back(type);
+    }
+    EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
+}
+
 }  // namespace

@@ -104,6 +104,28 @@ std::vector<std::uint8_t> png_decoded(const std::vector<std::uint8_t>& png, std:
     return image.width == width && image.height == height ? rgb : std::vector<std::uint8_t>{};
 }
 
+// The dots of a PNG of the picture scaled and framed by `layout` that show another colour than
+// the picture's there; all of them when it is no PNG of the layout's size.
+int wrong_dots(const std::vector<std::uint8_t>& png, const host::Picture& picture,
+               const Layout& layout) {
+    const auto width = static_cast<std::size_t>(layout.width());
+    const auto height = static_cast<std::size_t>(layout.height());
+    const std::vector<std::uint8_t> rgb = png_decoded(png, width, height);
+    if (rgb.size() != 3 * width * height) {
+        return static_cast<int>(width * height);
+    }
+    int wrong = 0;
+    for (std::size_t y = 0; y < height; ++y) {
+        for (std::size_t x = 0; x < width; ++x) {
+            const std::uint8_t* dot = &rgb[3 * (y * width + x)];
+            const host::Rgb expected = host::adapter_colours[expected_dot(
+                picture, layout, static_cast<int>(x), static_cast<int>(y))];
+            wrong += host::Rgb{dot[0], dot[1], dot[2]} != expected;
+        }
+    }
+    return wrong;
+}
+
 TEST(KittyGraphics, SendsTheScaledPictureInItsBorderInChunks) {
     struct Case {
         const char* name;
@@ -144,20 +166,7 @@ TEST(KittyGraphics, SendsTheScaledPictureInItsBorderInChunks) {
             base64 += commands[i].payload;
         }
 
-        const auto width = static_cast<std::size_t>(row.layout.width());
-        const auto height = static_cast<std::size_t>(row.layout.height());
-        const std::vector<std::uint8_t> rgb = png_decoded(base64_decoded(base64), width, height);
-        ASSERT_EQ(rgb.size(), 3 * width * height);
-        int wrong_dots = 0;
-        for (std::size_t y = 0; y < height; ++y) {
-            for (std::size_t x = 0; x < width; ++x) {
-                const std::uint8_t* dot = &rgb[3 * (y * width + x)];
-                const host::Rgb expected = host::adapter_colours[expected_dot(
-                    row.picture, row.layout, static_cast<int>(x), static_cast<int>(y))];
-                wrong_dots += host::Rgb{dot[0], dot[1], dot[2]} != expected;
-            }
-        }
-        EXPECT_EQ(wrong_dots, 0);
+        EXPECT_EQ(wrong_dots(base64_decoded(base64), row.picture, row.layout), 0);
     }
 }
 
@@ -168,6 +177,61 @@ std::vector<std::uint8_t> data_of(const std::vector<Command>& commands, std::siz
         base64 += command.payload;
     }
     return inflated(base64_decoded(base64), size);
+}
+
+// The PNG that a whole image's commands carry.
+std::vector<std::uint8_t> png_of_image(const host::Picture& picture, const Layout& layout) {
+    std::string bytes;
+    host::append_kitty_image(picture, layout, bytes);
+    std::string base64;
+    for (const Command& command : parse_commands(bytes)) {
+        base64 += command.payload;
+    }
+    return base64_decoded(base64);
+}
+
+// A colour key changes the background and the border of what is mostly background: the image
+// holds the colours shown and no more, the border's first, in as few bits a dot as they need.
+TEST(KittyGraphics, SendsTheColoursShownTheBordersFirstInTheFewestBits) {
+    host::Picture line;
+    line.colours = {4, 15, 2, 5};
+    line.border = 4;
+    for (int x = 100; x < 200; ++x) {
+        line.pixels[static_cast<std::size_t>(50 * pc::surface_width + x)] = 1;
+    }
+    host::Picture framed_otherwise = line;
+    framed_otherwise.border = 1;
+    struct Case {
+        const char* name;
+        host::Picture picture;
+        std::vector<std::uint8_t> palette;  // colour numbers
+        int bit_depth;
+    };
+    const Case cases[] = {
+        {"one colour", host::Picture{}, {0}, 1},
+        {"a line on the background", line, {4, 15}, 1},
+        {"a line on the background in another border", framed_otherwise, {1, 4, 15}, 2},
+        {"four colours in a fifth", patterned_picture({1, 14, 4, 15}, 9), {9, 1, 14, 4, 15}, 4},
+        {"four values in two colours", patterned_picture({1, 14, 1, 14}, 14), {14, 1}, 1},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const Layout layout{3, 3, 7, 5, 8, 4};
+        const std::vector<std::uint8_t> png = png_of_image(row.picture, layout);
+        // The signature, then IHDR (its bit depth at 24), then PLTE (its length at 33, its
+        // entries from 41).
+        ASSERT_GT(png.size(), 41u);
+        EXPECT_EQ(png[24], row.bit_depth);
+        std::vector<std::uint8_t> expected_entries;
+        for (const std::uint8_t colour : row.palette) {
+            const host::Rgb rgb = host::adapter_colours[colour];
+            expected_entries.insert(expected_entries.end(), {rgb.red, rgb.green, rgb.blue});
+        }
+        ASSERT_EQ(png[36], expected_entries.size());
+        EXPECT_EQ(std::vector<std::uint8_t>(png.begin() + 41, png.begin() + 41 + png[36]),
+                  expected_entries);
+        EXPECT_EQ(wrong_dots(png, row.picture, layout), 0);
+    }
 }
 
 TEST(KittyGraphics, AnAreaEditsTheImageInPlaceWithThePicturesDotsThere) {

@@ -89,7 +89,9 @@ std::vector<std::uint8_t> png_of(const IndexedImage& image) {
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     append_chunk(png, "IHDR", header_of(image));
     append_chunk(png, "PLTE", palette_of(image));
-    append_chunk(png, "pHYs", physical_size_of(image));
+    if (image.across != image.down) {
+        append_chunk(png, "pHYs", physical_size_of(image));
+    }
     append_chunk(png, "IDAT", compressed_scanlines_of(image));
     append_chunk(png, "IEND", {});
     return png;

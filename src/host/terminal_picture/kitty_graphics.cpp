@@ -1,6 +1,7 @@
 #include "host/terminal_picture/kitty_graphics.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <new>
 #include <span>
@@ -27,18 +28,61 @@ constexpr int compression_level = Z_BEST_SPEED;
 constexpr std::string_view base64_digits =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-// The picture scaled and framed by `layout` as an indexed PNG of the colour numbers.
+// The colours the framed picture shows, each once, as the entries of a PNG's palette: the
+// border's first, then those of the pixel values the picture holds. The dots of the border and
+// of a picture's background then are entry 0, and their rows, with the filter byte 0 each starts
+// with, one run of zero bytes, which compresses to almost nothing.
+class ShownPalette {
+  public:
+    explicit ShownPalette(const Picture& picture) {
+        std::array<bool, 4> is_held{};
+        for (const std::uint8_t value : picture.pixels) {
+            is_held[value] = true;
+        }
+        add(picture.border);
+        for (std::size_t value = 0; value < is_held.size(); ++value) {
+            if (is_held[value]) {
+                add(picture.colours[value]);
+            }
+        }
+    }
+
+    std::span<const Rgb> colours() const { return colours_; }
+
+    // Turns colour numbers into the entries that show them.
+    void number(std::span<std::uint8_t> dots) const {
+        for (std::uint8_t& dot : dots) {
+            dot = entry_of_[dot];
+        }
+    }
+
+  private:
+    void add(std::uint8_t colour) {
+        const auto found = std::ranges::find(colours_, adapter_colours[colour]);
+        entry_of_[colour] = static_cast<std::uint8_t>(found - colours_.begin());
+        if (found == colours_.end()) {
+            colours_.push_back(adapter_colours[colour]);
+        }
+    }
+
+    std::vector<Rgb> colours_;
+    std::array<std::uint8_t, adapter_colours.size()> entry_of_{};
+};
+
+// The picture scaled and framed by `layout` as an indexed PNG of the colours it shows.
 std::vector<std::uint8_t> framed_png(const Picture& picture, const Layout& layout) {
+    const ShownPalette palette(picture);
     const auto width = static_cast<std::size_t>(layout.width());
     std::vector<std::uint8_t> dots(width * static_cast<std::size_t>(layout.height()));
     for (int y = 0; y < layout.height(); ++y) {
-        scale_row(picture, layout, y,
-                  std::span(dots).subspan(static_cast<std::size_t>(y) * width, width));
+        const auto row = std::span(dots).subspan(static_cast<std::size_t>(y) * width, width);
+        scale_row(picture, layout, y, row);
+        palette.number(row);
     }
     return png_of({.width = layout.width(),
                    .height = layout.height(),
                    .pixels = dots,
-                   .palette = adapter_colours});
+                   .palette = palette.colours()});
 }
 
 // The RGB of the dots of `area`, row by row, compressed.

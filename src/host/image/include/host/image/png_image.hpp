@@ -26,8 +26,9 @@ constexpr int bit_depth_for(std::size_t colours) {
     return colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
 }
 
-// `image` as an indexed PNG with as few bits a pixel as its palette needs and a pHYs chunk of its
-// pixels' shape, its rows compressed. Throws std::bad_alloc when memory runs out.
+// `image` as an indexed PNG with as few bits a pixel as its palette needs and, where its pixels
+// are not square, a pHYs chunk of their shape, its rows compressed. Throws std::bad_alloc when
+// memory runs out.
 std::vector<std::uint8_t> png_of(const IndexedImage& image);
 
 // Writes png_of(`image`) to `file`; false when it could not be written whole.

@@ -8,7 +8,8 @@
 namespace host {
 
 // Appends the kitty graphics commands that send the picture, scaled and framed by `layout`, as an
-// indexed PNG of its colours (a fraction of the size of RGB data) in base64 chunks, and place it
+// indexed PNG of the colours it shows, as few bits a dot as they need (a fraction of the size of
+// RGB data; one bit for a drawing in one colour on the background), in base64 chunks, and place it
 // at the cursor without moving the cursor. The image has an id of its own, so each one sent
 // replaces the one before.
 void append_kitty_image(const Picture& picture, const Layout& layout, std::string& out);
