@@ -33,11 +33,13 @@ std::string encoded(Encode encode) {
     return bytes;
 }
 
+// The text cells that turn `shown` into `next`, from `pen`, what the cells before left set.
 std::string text_cells(CellKind kind, ColourDepth depth, const host::Picture* shown,
-                       const host::Picture& next, const host::Layout& cells_layout) {
+                       const host::Picture& next, const host::Layout& cells_layout,
+                       host::CellPen pen = {}) {
     std::string bytes;
     host::append_text_cells(kind, depth, host::Erase::in_default_colour, shown, next, cells_layout,
-                            bytes);
+                            pen, bytes);
     return bytes;
 }
 
@@ -46,6 +48,8 @@ TEST(AppendFrame, SendsWhatChangedInTheChosenEncoding) {
     const Frame first{patterned_picture({0, 1, 2, 3}, 4), layout, image_cell};
     Frame second = first;
     second.picture.pixels[500] ^= 1;  // pixel (180, 1): dot (181, 2)
+    Frame third = second;
+    third.picture.pixels[30000] ^= 1;  // far from pixel (180, 1): another cell
     const Frame resized{second.picture, wider_layout, image_cell};
     const Frame smaller_cells{second.picture, layout, {4, 5}};
 
@@ -65,7 +69,9 @@ TEST(AppendFrame, SendsWhatChangedInTheChosenEncoding) {
         host::append_kitty_area(second.picture, layout, {181, 2, 1, 1}, out);
     });
     const std::string changes = text_cells(CellKind::half_blocks, ColourDepth::direct,
-                                           &first.picture, second.picture, layout);
+                                           &first.picture, third.picture, layout);
+    const std::string one_cell = text_cells(CellKind::half_blocks, ColourDepth::direct,
+                                            &first.picture, second.picture, layout);
     const std::string resized_half_blocks = text_cells(CellKind::half_blocks, ColourDepth::direct,
                                                        nullptr, second.picture, wider_layout);
     const std::string sextant_changes = text_cells(CellKind::sextants, ColourDepth::palette_256,
@@ -124,8 +130,13 @@ TEST(AppendFrame, SendsWhatChangedInTheChosenEncoding) {
         {"half blocks, the changes",
          {Encoding::half_blocks, direct, Sync::on},
          &first,
-         second,
+         third,
          "\x1B[?2026h" + changes + "\x1B[?2026l"},
+        {"half blocks, one cell, shown whole without the marks",
+         {Encoding::half_blocks, direct, Sync::on},
+         &first,
+         second,
+         one_cell},
         {"half blocks after a change of layout, whole",
          {Encoding::half_blocks, direct, Sync::off},
          &second,
@@ -155,6 +166,28 @@ TEST(AppendFrame, SendsWhatChangedInTheChosenEncoding) {
         host::append_frame(row.format, row.shown, next, bytes);
         EXPECT_EQ(bytes, "before" + row.bytes);
     }
+}
+
+// The cells of a frame start from the cursor and the colours that the cells before left set.
+TEST(AppendFrame, TextCellsStartFromWhatTheFrameBeforeLeftSet) {
+    const FrameFormat format{Encoding::half_blocks, ColourDepth::direct, Sync::on};
+    Frame first{patterned_picture({0, 1, 2, 3}, 4), layout, {1, 2}};
+    std::string bytes;
+    host::append_frame(format, nullptr, first, bytes);
+    EXPECT_NE(first.pen, host::CellPen{});
+    Frame second = first;
+    second.picture.pixels[500] ^= 1;
+    bytes.clear();
+    host::append_frame(format, &first, second, bytes);
+    EXPECT_EQ(bytes, text_cells(CellKind::half_blocks, ColourDepth::direct, &first.picture,
+                                second.picture, layout, first.pen));
+    Frame resized{second.picture, wider_layout, {1, 2}};
+    bytes.clear();
+    host::append_frame(format, &second, resized, bytes);
+    EXPECT_EQ(bytes, "\x1B[?2026h" +
+                         text_cells(CellKind::half_blocks, ColourDepth::direct, nullptr,
+                                    second.picture, wider_layout) +
+                         "\x1B[?2026l");
 }
 
 // Konsole takes kitty graphics images but ignores edits of them: a change is a patch over the

@@ -129,6 +129,13 @@ Rgb palette_colour(int entry) {
 constexpr std::array<int, 16> palette_entries = {16,  19, 34, 37, 124, 127, 130, 248,
                                                  240, 63, 83, 87, 203, 207, 227, 231};
 
+// How a terminal shows colour number `colour` in `depth`.
+Rgb shown_colour(int colour, ColourDepth depth) {
+    const auto number = static_cast<std::size_t>(colour);
+    return depth == ColourDepth::direct ? host::adapter_colours[number]
+                                        : palette_colour(palette_entries[number]);
+}
+
 // Reads one UTF-8 character off the front of `bytes`.
 char32_t take_character(std::string_view& bytes) {
     const auto lead = static_cast<unsigned char>(bytes[0]);
@@ -191,6 +198,16 @@ class ModelTerminal {
             }
         }
         return dots;
+    }
+
+    // Whether the cursor is where `pen` says, or past the end of a line where its column is, and
+    // the colours are those it says, in `depth`.
+    bool is_left_as(const host::CellPen& pen, ColourDepth depth) const {
+        const auto colour_of = [depth](int colour) {
+            return colour < 0 ? std::nullopt : std::optional(shown_colour(colour, depth));
+        };
+        return row_ == pen.row && column_ == pen.column &&
+               foreground_ == colour_of(pen.foreground) && background_ == colour_of(pen.background);
     }
 
     // The colour of the glyph's dots in each cell written with two colours.
@@ -292,25 +309,33 @@ std::vector<std::optional<Rgb>> expected_dots(const Picture& picture, const Layo
     std::vector<std::optional<Rgb>> dots;
     for (int y = 0; y < layout.height(); ++y) {
         for (int x = 0; x < layout.width(); ++x) {
-            const std::uint8_t colour = expected_dot(picture, layout, x, y);
-            dots.push_back(depth == ColourDepth::direct ? host::adapter_colours[colour]
-                                                        : palette_colour(palette_entries[colour]));
+            dots.push_back(shown_colour(expected_dot(picture, layout, x, y), depth));
         }
     }
     return dots;
 }
 
+// The cells that draw `picture` whole, from a terminal of which nothing is known; what they leave
+// set goes to `pen_left`, where given.
 std::string full_redraw(CellKind kind, const Picture& picture, const Layout& layout,
-                        ColourDepth depth = ColourDepth::direct) {
+                        ColourDepth depth = ColourDepth::direct,
+                        host::CellPen* pen_left = nullptr) {
     std::string bytes;
-    host::append_text_cells(kind, depth, Erase::in_default_colour, nullptr, picture, layout, bytes);
+    host::CellPen pen;
+    host::append_text_cells(kind, depth, Erase::in_default_colour, nullptr, picture, layout, pen,
+                            bytes);
+    if (pen_left) {
+        *pen_left = pen;
+    }
     return bytes;
 }
 
-std::string changes(CellKind kind, Erase erase, const Picture& shown, const Picture& next,
-                    const Layout& layout) {
+// The cells that turn `shown` into `next`, from `pen`, what the cells before left set, and
+// leaving it as they leave the terminal.
+std::string changes(CellKind kind, Erase erase, const Picture* shown, const Picture& next,
+                    const Layout& layout, host::CellPen& pen) {
     std::string bytes;
-    host::append_text_cells(kind, ColourDepth::direct, erase, &shown, next, layout, bytes);
+    host::append_text_cells(kind, ColourDepth::direct, erase, shown, next, layout, pen, bytes);
     return bytes;
 }
 
@@ -418,10 +443,10 @@ TEST(TextCells, DrawEveryDotOfTheScaledPictureInItsBorder) {
         for (const Case& row : cases) {
             SCOPED_TRACE(testing::Message() << kind.name << ", " << row.name);
             ModelTerminal terminal(kind, row.layout);
-            const std::string bytes = full_redraw(kind.kind, row.picture, row.layout, row.depth);
-            terminal.apply(bytes);
+            host::CellPen pen;
+            terminal.apply(full_redraw(kind.kind, row.picture, row.layout, row.depth, &pen));
             EXPECT_EQ(terminal.dots(), expected_dots(row.picture, row.layout, row.depth));
-            EXPECT_TRUE(bytes.ends_with("\x1B[0m"));
+            EXPECT_TRUE(terminal.is_left_as(pen, row.depth));
         }
     }
 }
@@ -551,6 +576,31 @@ TEST(TextCells, SetColoursOnlyWhereTheyChange) {
     EXPECT_LE(colour_settings, 3 * layout.height() / 2 + 1);
 }
 
+// A pen that moves right leaves a dot a key: each cell after the first is the next one in the
+// colours the one before left set, and takes its glyph alone.
+TEST(TextCells, TakeTheCursorAndTheColoursThatTheCellsBeforeLeft) {
+    const Layout layout = *host::fit_picture({330, 220});
+    Picture picture;
+    picture.colours = {0, 15, 15, 15};
+    ModelTerminal terminal(kind_models[0], layout);
+    host::CellPen pen;
+    terminal.apply(
+        changes(CellKind::half_blocks, Erase::in_default_colour, nullptr, picture, layout, pen));
+    for (int x = 100; x < 110; ++x) {
+        SCOPED_TRACE(x);
+        Picture next = picture;
+        next.pixels[static_cast<std::size_t>(100 * pc::surface_width + x)] = 1;
+        const std::string bytes =
+            changes(CellKind::half_blocks, Erase::in_default_colour, &picture, next, layout, pen);
+        if (x > 100) {
+            EXPECT_EQ(bytes, "\u2580");
+        }
+        terminal.apply(bytes);
+        picture = next;
+    }
+    EXPECT_EQ(terminal.dots(), expected_dots(picture, layout));
+}
+
 TEST(TextCells, ChangesBringTheTerminalToWhatAFullRedrawShows) {
     struct Edit {
         const char* name;
@@ -604,12 +654,13 @@ TEST(TextCells, ChangesBringTheTerminalToWhatAFullRedrawShows) {
         SCOPED_TRACE(erases[k / kind_models.size()].name);
         Picture picture = patterned_picture({1, 14, 4, 15}, 1);
         ModelTerminal terminal(kind, layout);
-        terminal.apply(full_redraw(kind.kind, picture, layout));
+        host::CellPen pen;
+        terminal.apply(changes(kind.kind, erase, nullptr, picture, layout, pen));
         for (const Edit& edit : edits) {
             SCOPED_TRACE(edit.name);
             Picture next = picture;
             edit.apply(next);
-            const std::string bytes = changes(kind.kind, erase, picture, next, layout);
+            const std::string bytes = changes(kind.kind, erase, &picture, next, layout, pen);
             const bool holds = !edit.needs_erase_in_colour || erase == Erase::in_background_colour;
             EXPECT_LE(bytes.size(), std::min(holds ? edit.most_bytes : as_many_as_a_full_redraw,
                                              full_redraw(kind.kind, next, layout).size()));
@@ -627,7 +678,7 @@ TEST(TextCells, ChangesBringTheTerminalToWhatAFullRedrawShows) {
                 next.pixels[random() % next.pixels.size()] =
                     static_cast<std::uint8_t>(random() % 4);
             }
-            terminal.apply(changes(kind.kind, erase, picture, next, layout));
+            terminal.apply(changes(kind.kind, erase, &picture, next, layout, pen));
             picture = next;
         }
         ModelTerminal redrawn(kind, layout);

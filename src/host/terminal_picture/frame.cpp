@@ -87,22 +87,28 @@ void append_kitty_changes(KittyChanges changes, const Frame* shown, Frame& next,
     }
 }
 
-void append_changes(const FrameFormat& format, const Frame* shown, Frame& next, std::string& out) {
+// Appends the changes; returns whether a terminal shows them whole without synchronised output.
+bool append_changes(const FrameFormat& format, const Frame* shown, Frame& next, std::string& out) {
     const bool is_in_place = shown && shown->layout == next.layout && shown->cell == next.cell;
     const Frame* in_place = is_in_place ? shown : nullptr;
     switch (format.encoding) {
         case Encoding::sixel:
-            return append_sixel_changes(in_place, next, out);
+            append_sixel_changes(in_place, next, out);
+            return false;
         case Encoding::kitty_graphics:
-            return append_kitty_changes(format.kitty_changes, in_place, next, out);
+            append_kitty_changes(format.kitty_changes, in_place, next, out);
+            return false;
         case Encoding::half_blocks:
         case Encoding::sextants:
         case Encoding::braille:
-            // Text cells have their kind of cell (terminal_kinds).
+            // Text cells have their kind of cell (terminal_kinds). The terminal keeps what the
+            // cells shown left set, where they are in place.
+            next.pen = in_place ? in_place->pen : CellPen{};
             return append_text_cells(*cell_kind_of(format.encoding), format.depth, format.erase,
                                      in_place ? &in_place->picture : nullptr, next.picture,
-                                     next.layout, out);
+                                     next.layout, next.pen, out) <= 1;
     }
+    return false;
 }
 
 }  // namespace
@@ -116,13 +122,13 @@ void append_frame(const FrameFormat& format, const Frame* shown, Frame& next, st
     if (shown && shown->picture == next.picture && shown->layout == next.layout &&
         shown->cell == next.cell) {
         next.patches = shown->patches;
+        next.pen = shown->pen;
         return;
     }
-    if (format.sync == Sync::on) {
-        out += begin_synchronized_update;
-    }
-    append_changes(format, shown, next, out);
-    if (format.sync == Sync::on) {
+    const std::size_t start = out.size();
+    const bool is_shown_whole = append_changes(format, shown, next, out);
+    if (format.sync == Sync::on && !is_shown_whole) {
+        out.insert(start, begin_synchronized_update);
         out += end_synchronized_update;
     }
 }

@@ -13,7 +13,7 @@
 namespace host {
 namespace {
 
-constexpr int no_colour = -1;  // a colour not known yet, or not needed
+constexpr int no_colour = -1;  // a colour not known, or not needed
 constexpr std::size_t most_dots = 8;
 
 // What a cell shows: its glyph, as the set of the dots in the foreground colour (bit i for the
@@ -235,34 +235,32 @@ constexpr std::array<int, 8> console_colour_order = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr std::size_t bright_colours = console_colour_order.size();
 
 // Writes cells, moving the cursor only where it is not already and setting only the colours
-// that differ from those the cell before left.
+// that differ from those the pen has, and counts the changes written.
 class CellWriter {
   public:
-    CellWriter(const KindInfo& kind, ColourDepth depth, std::string& out)
-        : kind_(kind), depth_(depth), out_(out) {}
+    CellWriter(const KindInfo& kind, ColourDepth depth, CellPen& pen, std::string& out)
+        : kind_(kind), depth_(depth), pen_(pen), out_(out) {}
 
     void write(int row, int column, CellLook look) {
-        if (row != row_ || column != column_) {
+        if (row != pen_.row || column != pen_.column) {
             move_to(row, column);
         }
         // A space needs no foreground.
         set_colours(look.pattern == 0 ? no_colour : look.foreground, look.background);
         append_utf8(out_, kind_.glyph(look.pattern));
-        column_ = column + 1;
+        // Past the last column the cursor stays on it, and no cell's column is the pen's.
+        pen_.column = column + 1;
+        ++changes_;
     }
 
     // Erases the whole screen with `colour`, as the background of spaces.
     void erase_with(std::uint8_t colour) {
         set_colours(no_colour, colour);
         out_ += "\x1B[2J";
+        ++changes_;
     }
 
-    // Resets the colours, if any were set.
-    void finish() {
-        if (background_ != no_colour) {
-            out_ += "\x1B[0m";
-        }
-    }
+    int changes() const { return changes_; }
 
   private:
     void move_to(int row, int column) {
@@ -271,13 +269,13 @@ class CellWriter {
         out_ += ';';
         append_decimal(out_, column + 1);
         out_ += 'H';
-        row_ = row;
-        column_ = column;
+        pen_.row = row;
+        pen_.column = column;
     }
 
     void set_colours(int foreground, int background) {
-        const bool sets_foreground = foreground != no_colour && foreground != foreground_;
-        const bool sets_background = background != background_;
+        const bool sets_foreground = foreground != no_colour && foreground != pen_.foreground;
+        const bool sets_background = background != pen_.background;
         if (!sets_foreground && !sets_background) {
             return;
         }
@@ -293,9 +291,9 @@ class CellWriter {
         }
         out_ += 'm';
         if (sets_foreground) {
-            foreground_ = foreground;
+            pen_.foreground = foreground;
         }
-        background_ = background;
+        pen_.background = background;
     }
 
     void append_colour(const ColourCodes& codes, int colour) {
@@ -322,12 +320,9 @@ class CellWriter {
 
     const KindInfo& kind_;
     ColourDepth depth_;
+    CellPen& pen_;
     std::string& out_;
-    // Where the cursor is and the colours set; none known before the first cell.
-    int row_ = -1;
-    int column_ = -1;
-    int foreground_ = no_colour;
-    int background_ = no_colour;
+    int changes_ = 0;
 };
 
 }  // namespace
@@ -346,13 +341,13 @@ std::vector<char32_t> glyphs_of(CellKind kind) {
     return glyphs;
 }
 
-void append_text_cells(CellKind kind, ColourDepth depth, Erase erase, const Picture* shown,
-                       const Picture& next, const Layout& layout, std::string& out) {
+int append_text_cells(CellKind kind, ColourDepth depth, Erase erase, const Picture* shown,
+                      const Picture& next, const Layout& layout, CellPen& pen, std::string& out) {
     const KindInfo& info = info_of(kind);
     const int columns = layout.width() / info.cell.width;
     CellRow next_row(info.cell, layout.width());
     CellRow shown_row(info.cell, layout.width());
-    CellWriter writer(info, depth, out);
+    CellWriter writer(info, depth, pen, out);
     // A new colour of pixel value 0, the background, is an erase in that colour, after which only
     // the cells that show more than the background are left to write, not every cell.
     Picture erased;
@@ -375,7 +370,7 @@ void append_text_cells(CellKind kind, ColourDepth depth, Erase erase, const Pict
             }
         }
     }
-    writer.finish();
+    return writer.changes();
 }
 
 }  // namespace host

@@ -95,13 +95,14 @@ struct FrameFormat {
 };
 
 // A picture in the layout it takes on the terminal, which fills the terminal from its top left
-// corner, the dots of one of the terminal's cells, and the kitty graphics patches that lie over
-// its image since it was sent whole.
+// corner, the dots of one of the terminal's cells, the kitty graphics patches that lie over its
+// image since it was sent whole, and what text cells left set on the terminal.
 struct Frame {
     Picture picture;
     Layout layout;
     Size cell;
     int patches = 0;
+    CellPen pen = {};
     friend bool operator==(const Frame&, const Frame&) = default;
 };
 
@@ -111,7 +112,9 @@ struct Frame {
 // of cells that make whole bands of six rows, redrawn in place; the rectangle that changed of a
 // kitty graphics image, edited in place or patched); otherwise, when all of the picture changed and
 // when the most patches lie over a kitty graphics image, the whole of `next`, an image placed at
-// the top left corner. Notes in `next` the patches that then lie over its image.
+// the top left corner. Notes in `next` the patches that then lie over its image and what text
+// cells leave set. With synchronised output the frame stands between its marks, but for text
+// cells that make one change at most, which a terminal shows whole anyway.
 void append_frame(const FrameFormat& format, const Frame* shown, Frame& next, std::string& out);
 
 }  // namespace host

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "host/terminal_picture/layout.hpp"
 #include "host/terminal_picture/picture.hpp"
@@ -28,19 +28,31 @@ Size cell_size(CellKind kind);
 // Every character that cells of `kind` may be drawn with.
 std::vector<char32_t> glyphs_of(CellKind kind);
 
+// What text cells left set on the terminal for the cells written after them: the cursor's row and
+// column, and the colour numbers of the foreground and the background; -1 where not known.
+struct CellPen {
+    int row = -1;
+    int column = -1;
+    int foreground = -1;
+    int background = -1;
+    friend bool operator==(const CellPen&, const CellPen&) = default;
+};
+
 // Appends the text cells that draw the picture, scaled and framed by `layout`, which is in dots
 // and fills the terminal from its top left corner, so it is a whole number of cells wide and
 // tall. With `shown`, the picture the terminal shows in the same layout and kind, only the cells
 // that differ from it; nothing when none does. When the colour of pixel value 0 differs from
 // the one shown and the terminal erases in the background colour, the screen is first erased in
-// the new colour and only the cells that differ from a blank one in it are written. The colours are
-// reset at the end.
+// the new colour and only the cells that differ from a blank one in it are written. The cursor
+// moves and the colours are set only where `pen` does not already have them, and `pen` is left
+// with what they are at the end, so that the cells of the next frame start from there. Returns
+// the changes written, each of which a terminal shows whole: the erase and each cell.
 //
 // A cell shows its dots exactly when they have two colours at most: the lighter as the
 // foreground, the glyph's dots, the other as the background. Where there are more, the two that
 // cover most of it (of two as common, the one seen last) show, and each other dot takes the
 // nearer of the two.
-void append_text_cells(CellKind kind, ColourDepth depth, Erase erase, const Picture* shown,
-                       const Picture& next, const Layout& layout, std::string& out);
+int append_text_cells(CellKind kind, ColourDepth depth, Erase erase, const Picture* shown,
+                      const Picture& next, const Layout& layout, CellPen& pen, std::string& out);
 
 }  // namespace host
