@@ -36,10 +36,9 @@ std::string encoded(Encode encode) {
 // The text cells that turn `shown` into `next`, from `pen`, what the cells before left set.
 std::string text_cells(CellKind kind, ColourDepth depth, const host::Picture* shown,
                        const host::Picture& next, const host::Layout& cells_layout,
-                       host::CellPen pen = {}) {
+                       host::CellPen pen = {}, host::Erase erase = host::Erase::in_default_colour) {
     std::string bytes;
-    host::append_text_cells(kind, depth, host::Erase::in_default_colour, shown, next, cells_layout,
-                            pen, bytes);
+    host::append_text_cells(kind, depth, erase, shown, next, cells_layout, pen, bytes);
     return bytes;
 }
 
@@ -78,6 +77,13 @@ TEST(AppendFrame, SendsWhatChangedInTheChosenEncoding) {
                                                    &first.picture, second.picture, sextant_layout);
     const std::string braille =
         text_cells(CellKind::braille, ColourDepth::direct, nullptr, second.picture, braille_layout);
+
+    const Frame blank{host::Picture{}, layout, {1, 2}};
+    Frame blank_in_red = blank;
+    blank_in_red.picture.colours[0] = blank_in_red.picture.border = 4;
+    const std::string erase_in_red =
+        text_cells(CellKind::half_blocks, ColourDepth::direct, &blank.picture, blank_in_red.picture,
+                   layout, {}, host::Erase::in_background_colour);
 
     const Frame first_sextants{first.picture, sextant_layout, {2, 3}};
     const Frame second_sextants{second.picture, sextant_layout, {2, 3}};
@@ -137,6 +143,11 @@ TEST(AppendFrame, SendsWhatChangedInTheChosenEncoding) {
          &first,
          second,
          one_cell},
+        {"half blocks, an erase in the new background alone, synchronised",
+         {Encoding::half_blocks, direct, Sync::on, host::Erase::in_background_colour},
+         &blank,
+         blank_in_red,
+         "\x1B[?2026h" + erase_in_red + "\x1B[?2026l"},
         {"half blocks after a change of layout, whole",
          {Encoding::half_blocks, direct, Sync::off},
          &second,

@@ -87,6 +87,12 @@ void append_kitty_changes(KittyChanges changes, const Frame* shown, Frame& next,
     }
 }
 
+// A terminal shows a cell whole, the one cell a movement key changes; an erase and what is drawn
+// on it is a new picture, which synchronised output shows at once.
+bool is_shown_whole(const CellChanges& changes) {
+    return !changes.is_erased && changes.cells <= 1;
+}
+
 // Appends the changes; returns whether a terminal shows them whole without synchronised output.
 bool append_changes(const FrameFormat& format, const Frame* shown, Frame& next, std::string& out) {
     const bool is_in_place = shown && shown->layout == next.layout && shown->cell == next.cell;
@@ -104,9 +110,9 @@ bool append_changes(const FrameFormat& format, const Frame* shown, Frame& next, 
             // Text cells have their kind of cell (terminal_kinds). The terminal keeps what the
             // cells shown left set, where they are in place.
             next.pen = in_place ? in_place->pen : CellPen{};
-            return append_text_cells(*cell_kind_of(format.encoding), format.depth, format.erase,
-                                     in_place ? &in_place->picture : nullptr, next.picture,
-                                     next.layout, next.pen, out) <= 1;
+            return is_shown_whole(append_text_cells(
+                *cell_kind_of(format.encoding), format.depth, format.erase,
+                in_place ? &in_place->picture : nullptr, next.picture, next.layout, next.pen, out));
     }
     return false;
 }

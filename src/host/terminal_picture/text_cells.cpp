@@ -235,7 +235,7 @@ constexpr std::array<int, 8> console_colour_order = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr std::size_t bright_colours = console_colour_order.size();
 
 // Writes cells, moving the cursor only where it is not already and setting only the colours
-// that differ from those the pen has, and counts the changes written.
+// that differ from those the pen has, and notes what it wrote.
 class CellWriter {
   public:
     CellWriter(const KindInfo& kind, ColourDepth depth, CellPen& pen, std::string& out)
@@ -250,17 +250,17 @@ class CellWriter {
         append_utf8(out_, kind_.glyph(look.pattern));
         // Past the last column the cursor stays on it, and no cell's column is the pen's.
         pen_.column = column + 1;
-        ++changes_;
+        ++changes_.cells;
     }
 
     // Erases the whole screen with `colour`, as the background of spaces.
     void erase_with(std::uint8_t colour) {
         set_colours(no_colour, colour);
         out_ += "\x1B[2J";
-        ++changes_;
+        changes_.is_erased = true;
     }
 
-    int changes() const { return changes_; }
+    CellChanges changes() const { return changes_; }
 
   private:
     void move_to(int row, int column) {
@@ -322,7 +322,7 @@ class CellWriter {
     ColourDepth depth_;
     CellPen& pen_;
     std::string& out_;
-    int changes_ = 0;
+    CellChanges changes_;
 };
 
 }  // namespace
@@ -341,8 +341,9 @@ std::vector<char32_t> glyphs_of(CellKind kind) {
     return glyphs;
 }
 
-int append_text_cells(CellKind kind, ColourDepth depth, Erase erase, const Picture* shown,
-                      const Picture& next, const Layout& layout, CellPen& pen, std::string& out) {
+CellChanges append_text_cells(CellKind kind, ColourDepth depth, Erase erase, const Picture* shown,
+                              const Picture& next, const Layout& layout, CellPen& pen,
+                              std::string& out) {
     const KindInfo& info = info_of(kind);
     const int columns = layout.width() / info.cell.width;
     CellRow next_row(info.cell, layout.width());

@@ -113,8 +113,8 @@ struct Frame {
 // kitty graphics image, edited in place or patched); otherwise, when all of the picture changed and
 // when the most patches lie over a kitty graphics image, the whole of `next`, an image placed at
 // the top left corner. Notes in `next` the patches that then lie over its image and what text
-// cells leave set. With synchronised output the frame stands between its marks, but for text
-// cells that make one change at most, which a terminal shows whole anyway.
+// cells leave set. With synchronised output the frame stands between its marks, but for one text
+// cell changed and no erase, which a terminal shows whole anyway.
 void append_frame(const FrameFormat& format, const Frame* shown, Frame& next, std::string& out);
 
 }  // namespace host

@@ -38,6 +38,13 @@ struct CellPen {
     friend bool operator==(const CellPen&, const CellPen&) = default;
 };
 
+// What text cells wrote: whether they erased the screen first, and how many cells.
+struct CellChanges {
+    bool is_erased = false;
+    int cells = 0;
+    friend bool operator==(const CellChanges&, const CellChanges&) = default;
+};
+
 // Appends the text cells that draw the picture, scaled and framed by `layout`, which is in dots
 // and fills the terminal from its top left corner, so it is a whole number of cells wide and
 // tall. With `shown`, the picture the terminal shows in the same layout and kind, only the cells
@@ -46,13 +53,14 @@ struct CellPen {
 // the new colour and only the cells that differ from a blank one in it are written. The cursor
 // moves and the colours are set only where `pen` does not already have them, and `pen` is left
 // with what they are at the end, so that the cells of the next frame start from there. Returns
-// the changes written, each of which a terminal shows whole: the erase and each cell.
+// what was written.
 //
 // A cell shows its dots exactly when they have two colours at most: the lighter as the
 // foreground, the glyph's dots, the other as the background. Where there are more, the two that
 // cover most of it (of two as common, the one seen last) show, and each other dot takes the
 // nearer of the two.
-int append_text_cells(CellKind kind, ColourDepth depth, Erase erase, const Picture* shown,
-                      const Picture& next, const Layout& layout, CellPen& pen, std::string& out);
+CellChanges append_text_cells(CellKind kind, ColourDepth depth, Erase erase, const Picture* shown,
+                              const Picture& next, const Layout& layout, CellPen& pen,
+                              std::string& out);
 
 }  // namespace host
