@@ -200,8 +200,7 @@ class ModelTerminal {
         return dots;
     }
 
-    // Whether the cursor is where `pen` says, or past the end of a line where its column is, and
-    // the colours are those it says, in `depth`.
+    // Whether the cursor and the colours are those `pen` says, in `depth`.
     bool is_left_as(const host::CellPen& pen, ColourDepth depth) const {
         const auto colour_of = [depth](int colour) {
             return colour < 0 ? std::nullopt : std::optional(shown_colour(colour, depth));
