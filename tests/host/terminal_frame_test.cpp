@@ -33,12 +33,13 @@ std::string encoded(Encode encode) {
     return bytes;
 }
 
-// The text cells that turn `shown` into `next`, from `pen`, what the cells before left set.
+// The text cells that turn `shown` into `next`, from `colours`, those the cells before left set.
 std::string text_cells(CellKind kind, ColourDepth depth, const host::Picture* shown,
                        const host::Picture& next, const host::Layout& cells_layout,
-                       host::CellPen pen = {}, host::Erase erase = host::Erase::in_default_colour) {
+                       host::TextColours colours = {},
+                       host::Erase erase = host::Erase::in_default_colour) {
     std::string bytes;
-    host::append_text_cells(kind, depth, erase, shown, next, cells_layout, pen, bytes);
+    host::append_text_cells(kind, depth, erase, shown, next, cells_layout, colours, bytes);
     return bytes;
 }
 
@@ -179,19 +180,19 @@ TEST(AppendFrame, SendsWhatChangedInTheChosenEncoding) {
     }
 }
 
-// The cells of a frame start from the cursor and the colours that the cells before left set.
-TEST(AppendFrame, TextCellsStartFromWhatTheFrameBeforeLeftSet) {
+// The cells of a frame start from the colours that the cells before left set.
+TEST(AppendFrame, TextCellsStartFromTheColoursTheFrameBeforeLeftSet) {
     const FrameFormat format{Encoding::half_blocks, ColourDepth::direct, Sync::on};
     Frame first{patterned_picture({0, 1, 2, 3}, 4), layout, {1, 2}};
     std::string bytes;
     host::append_frame(format, nullptr, first, bytes);
-    EXPECT_NE(first.pen, host::CellPen{});
+    EXPECT_NE(first.colours, host::TextColours{});
     Frame second = first;
     second.picture.pixels[500] ^= 1;
     bytes.clear();
     host::append_frame(format, &first, second, bytes);
     EXPECT_EQ(bytes, text_cells(CellKind::half_blocks, ColourDepth::direct, &first.picture,
-                                second.picture, layout, first.pen));
+                                second.picture, layout, first.colours));
     Frame resized{second.picture, wider_layout, {1, 2}};
     bytes.clear();
     host::append_frame(format, &second, resized, bytes);

@@ -200,13 +200,13 @@ class ModelTerminal {
         return dots;
     }
 
-    // Whether the cursor and the colours are those `pen` says, in `depth`.
-    bool is_left_as(const host::CellPen& pen, ColourDepth depth) const {
+    // Whether the colours set are `colours`, in `depth`.
+    bool has_set(const host::TextColours& colours, ColourDepth depth) const {
         const auto colour_of = [depth](int colour) {
             return colour < 0 ? std::nullopt : std::optional(shown_colour(colour, depth));
         };
-        return row_ == pen.row && column_ == pen.column &&
-               foreground_ == colour_of(pen.foreground) && background_ == colour_of(pen.background);
+        return foreground_ == colour_of(colours.foreground) &&
+               background_ == colour_of(colours.background);
     }
 
     // The colour of the glyph's dots in each cell written with two colours.
@@ -314,27 +314,27 @@ std::vector<std::optional<Rgb>> expected_dots(const Picture& picture, const Layo
     return dots;
 }
 
-// The cells that draw `picture` whole, from a terminal of which nothing is known; what they leave
-// set goes to `pen_left`, where given.
+// The cells that draw `picture` whole, on a terminal whose colours are not known; the colours they
+// leave set go to `colours_left`, where given.
 std::string full_redraw(CellKind kind, const Picture& picture, const Layout& layout,
                         ColourDepth depth = ColourDepth::direct,
-                        host::CellPen* pen_left = nullptr) {
+                        host::TextColours* colours_left = nullptr) {
     std::string bytes;
-    host::CellPen pen;
-    host::append_text_cells(kind, depth, Erase::in_default_colour, nullptr, picture, layout, pen,
-                            bytes);
-    if (pen_left) {
-        *pen_left = pen;
+    host::TextColours colours;
+    host::append_text_cells(kind, depth, Erase::in_default_colour, nullptr, picture, layout,
+                            colours, bytes);
+    if (colours_left) {
+        *colours_left = colours;
     }
     return bytes;
 }
 
-// The cells that turn `shown` into `next`, from `pen`, what the cells before left set, and
-// leaving it as they leave the terminal.
+// The cells that turn `shown` into `next`, from `colours`, those the cells before left set, and
+// leaving them as they leave the terminal.
 std::string changes(CellKind kind, Erase erase, const Picture* shown, const Picture& next,
-                    const Layout& layout, host::CellPen& pen) {
+                    const Layout& layout, host::TextColours& colours) {
     std::string bytes;
-    host::append_text_cells(kind, ColourDepth::direct, erase, shown, next, layout, pen, bytes);
+    host::append_text_cells(kind, ColourDepth::direct, erase, shown, next, layout, colours, bytes);
     return bytes;
 }
 
@@ -442,10 +442,10 @@ TEST(TextCells, DrawEveryDotOfTheScaledPictureInItsBorder) {
         for (const Case& row : cases) {
             SCOPED_TRACE(testing::Message() << kind.name << ", " << row.name);
             ModelTerminal terminal(kind, row.layout);
-            host::CellPen pen;
-            terminal.apply(full_redraw(kind.kind, row.picture, row.layout, row.depth, &pen));
+            host::TextColours colours;
+            terminal.apply(full_redraw(kind.kind, row.picture, row.layout, row.depth, &colours));
             EXPECT_EQ(terminal.dots(), expected_dots(row.picture, row.layout, row.depth));
-            EXPECT_TRUE(terminal.is_left_as(pen, row.depth));
+            EXPECT_TRUE(terminal.has_set(colours, row.depth));
         }
     }
 }
@@ -575,24 +575,26 @@ TEST(TextCells, SetColoursOnlyWhereTheyChange) {
     EXPECT_LE(colour_settings, 3 * layout.height() / 2 + 1);
 }
 
-// A pen that moves right leaves a dot a key: each cell after the first is the next one in the
-// colours the one before left set, and takes its glyph alone.
-TEST(TextCells, TakeTheCursorAndTheColoursThatTheCellsBeforeLeft) {
+// A pen that moves right leaves a dot a key: each cell after the first, in the colours the one
+// before left set, takes the cursor there and its glyph alone.
+TEST(TextCells, TakeTheColoursThatTheCellsBeforeLeft) {
     const Layout layout = *host::fit_picture({330, 220});
     Picture picture;
     picture.colours = {0, 15, 15, 15};
     ModelTerminal terminal(kind_models[0], layout);
-    host::CellPen pen;
-    terminal.apply(
-        changes(CellKind::half_blocks, Erase::in_default_colour, nullptr, picture, layout, pen));
+    host::TextColours colours;
+    terminal.apply(changes(CellKind::half_blocks, Erase::in_default_colour, nullptr, picture,
+                           layout, colours));
     for (int x = 100; x < 110; ++x) {
         SCOPED_TRACE(x);
         Picture next = picture;
         next.pixels[static_cast<std::size_t>(100 * pc::surface_width + x)] = 1;
-        const std::string bytes =
-            changes(CellKind::half_blocks, Erase::in_default_colour, &picture, next, layout, pen);
+        const std::string bytes = changes(CellKind::half_blocks, Erase::in_default_colour, &picture,
+                                          next, layout, colours);
+        // Dot row 110 of the picture 10 dots down, the upper dot of row 56 of the cells; the
+        // picture starts 5 dots right.
         if (x > 100) {
-            EXPECT_EQ(bytes, "\u2580");
+            EXPECT_EQ(bytes, "\x1B[56;" + std::to_string(x + 6) + "H\u2580");
         }
         terminal.apply(bytes);
         picture = next;
@@ -653,13 +655,13 @@ TEST(TextCells, ChangesBringTheTerminalToWhatAFullRedrawShows) {
         SCOPED_TRACE(erases[k / kind_models.size()].name);
         Picture picture = patterned_picture({1, 14, 4, 15}, 1);
         ModelTerminal terminal(kind, layout);
-        host::CellPen pen;
-        terminal.apply(changes(kind.kind, erase, nullptr, picture, layout, pen));
+        host::TextColours colours;
+        terminal.apply(changes(kind.kind, erase, nullptr, picture, layout, colours));
         for (const Edit& edit : edits) {
             SCOPED_TRACE(edit.name);
             Picture next = picture;
             edit.apply(next);
-            const std::string bytes = changes(kind.kind, erase, &picture, next, layout, pen);
+            const std::string bytes = changes(kind.kind, erase, &picture, next, layout, colours);
             const bool holds = !edit.needs_erase_in_colour || erase == Erase::in_background_colour;
             EXPECT_LE(bytes.size(), std::min(holds ? edit.most_bytes : as_many_as_a_full_redraw,
                                              full_redraw(kind.kind, next, layout).size()));
@@ -677,7 +679,7 @@ TEST(TextCells, ChangesBringTheTerminalToWhatAFullRedrawShows) {
                 next.pixels[random() % next.pixels.size()] =
                     static_cast<std::uint8_t>(random() % 4);
             }
-            terminal.apply(changes(kind.kind, erase, &picture, next, layout, pen));
+            terminal.apply(changes(kind.kind, erase, &picture, next, layout, colours));
             picture = next;
         }
         ModelTerminal redrawn(kind, layout);

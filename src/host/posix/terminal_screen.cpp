@@ -30,9 +30,12 @@ void TerminalScreen::blank(pc::TextArea area, int columns) {
     const bool is_whole_rows = left == 0 && right == columns - 1;
     const std::string erase =
         is_whole_rows ? "\x1b[2K" : "\x1b[" + std::to_string(right - left + 1) + "X";
+    // Blanking leaves the cursor where it is, and blanks in the terminal's default colours
+    // whatever colours a picture in text cells left set, which are saved with the cursor.
     std::string sequence =
         "\x1b"
-        "7";  // blanking leaves the cursor where it is
+        "7"
+        "\x1b[0m";
     for (int row = top; row <= bottom; ++row) {
         sequence += cursor_to(row, left) + erase;
     }

@@ -107,12 +107,13 @@ bool append_changes(const FrameFormat& format, const Frame* shown, Frame& next, 
         case Encoding::half_blocks:
         case Encoding::sextants:
         case Encoding::braille:
-            // Text cells have their kind of cell (terminal_kinds). The terminal keeps what the
-            // cells shown left set, where they are in place.
-            next.pen = in_place ? in_place->pen : CellPen{};
-            return is_shown_whole(append_text_cells(
-                *cell_kind_of(format.encoding), format.depth, format.erase,
-                in_place ? &in_place->picture : nullptr, next.picture, next.layout, next.pen, out));
+            // Text cells have their kind of cell (terminal_kinds). The terminal keeps the colours
+            // that the cells shown left set, where they are in place.
+            next.colours = in_place ? in_place->colours : TextColours{};
+            return is_shown_whole(append_text_cells(*cell_kind_of(format.encoding), format.depth,
+                                                    format.erase,
+                                                    in_place ? &in_place->picture : nullptr,
+                                                    next.picture, next.layout, next.colours, out));
     }
     return false;
 }
@@ -128,7 +129,7 @@ void append_frame(const FrameFormat& format, const Frame* shown, Frame& next, st
     if (shown && shown->picture == next.picture && shown->layout == next.layout &&
         shown->cell == next.cell) {
         next.patches = shown->patches;
-        next.pen = shown->pen;
+        next.colours = shown->colours;
         return;
     }
     const std::size_t start = out.size();

@@ -235,21 +235,21 @@ constexpr std::array<int, 8> console_colour_order = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr std::size_t bright_colours = console_colour_order.size();
 
 // Writes cells, moving the cursor only where it is not already and setting only the colours
-// that differ from those the pen has, and notes what it wrote.
+// that differ from those set, and notes what it wrote.
 class CellWriter {
   public:
-    CellWriter(const KindInfo& kind, ColourDepth depth, CellPen& pen, std::string& out)
-        : kind_(kind), depth_(depth), pen_(pen), out_(out) {}
+    CellWriter(const KindInfo& kind, ColourDepth depth, TextColours& colours, std::string& out)
+        : kind_(kind), depth_(depth), colours_(colours), out_(out) {}
 
     void write(int row, int column, CellLook look) {
-        if (row != pen_.row || column != pen_.column) {
+        if (row != row_ || column != column_) {
             move_to(row, column);
         }
         // A space needs no foreground.
         set_colours(look.pattern == 0 ? no_colour : look.foreground, look.background);
         append_utf8(out_, kind_.glyph(look.pattern));
-        // Past the last column the cursor stays on it, and no cell's column is the pen's.
-        pen_.column = column + 1;
+        // Past the last column the cursor stays on it, and no cell's column is this one.
+        column_ = column + 1;
         ++changes_.cells;
     }
 
@@ -269,13 +269,13 @@ class CellWriter {
         out_ += ';';
         append_decimal(out_, column + 1);
         out_ += 'H';
-        pen_.row = row;
-        pen_.column = column;
+        row_ = row;
+        column_ = column;
     }
 
     void set_colours(int foreground, int background) {
-        const bool sets_foreground = foreground != no_colour && foreground != pen_.foreground;
-        const bool sets_background = background != pen_.background;
+        const bool sets_foreground = foreground != no_colour && foreground != colours_.foreground;
+        const bool sets_background = background != colours_.background;
         if (!sets_foreground && !sets_background) {
             return;
         }
@@ -291,9 +291,9 @@ class CellWriter {
         }
         out_ += 'm';
         if (sets_foreground) {
-            pen_.foreground = foreground;
+            colours_.foreground = foreground;
         }
-        pen_.background = background;
+        colours_.background = background;
     }
 
     void append_colour(const ColourCodes& codes, int colour) {
@@ -320,8 +320,11 @@ class CellWriter {
 
     const KindInfo& kind_;
     ColourDepth depth_;
-    CellPen& pen_;
+    TextColours& colours_;
     std::string& out_;
+    // Where the cursor is: not known before the first cell, which others may have moved it from.
+    int row_ = -1;
+    int column_ = -1;
     CellChanges changes_;
 };
 
@@ -342,13 +345,13 @@ std::vector<char32_t> glyphs_of(CellKind kind) {
 }
 
 CellChanges append_text_cells(CellKind kind, ColourDepth depth, Erase erase, const Picture* shown,
-                              const Picture& next, const Layout& layout, CellPen& pen,
+                              const Picture& next, const Layout& layout, TextColours& colours,
                               std::string& out) {
     const KindInfo& info = info_of(kind);
     const int columns = layout.width() / info.cell.width;
     CellRow next_row(info.cell, layout.width());
     CellRow shown_row(info.cell, layout.width());
-    CellWriter writer(info, depth, pen, out);
+    CellWriter writer(info, depth, colours, out);
     // A new colour of pixel value 0, the background, is an erase in that colour, after which only
     // the cells that show more than the background are left to write, not every cell.
     Picture erased;

@@ -96,13 +96,13 @@ struct FrameFormat {
 
 // A picture in the layout it takes on the terminal, which fills the terminal from its top left
 // corner, the dots of one of the terminal's cells, the kitty graphics patches that lie over its
-// image since it was sent whole, and what text cells left set on the terminal.
+// image since it was sent whole, and the colours text cells left set on the terminal.
 struct Frame {
     Picture picture;
     Layout layout;
     Size cell;
     int patches = 0;
-    CellPen pen = {};
+    TextColours colours = {};
     friend bool operator==(const Frame&, const Frame&) = default;
 };
 
@@ -112,9 +112,9 @@ struct Frame {
 // of cells that make whole bands of six rows, redrawn in place; the rectangle that changed of a
 // kitty graphics image, edited in place or patched); otherwise, when all of the picture changed and
 // when the most patches lie over a kitty graphics image, the whole of `next`, an image placed at
-// the top left corner. Notes in `next` the patches that then lie over its image and what text
-// cells leave set. With synchronised output the frame stands between its marks, but for one text
-// cell changed and no erase, which a terminal shows whole anyway.
+// the top left corner. Notes in `next` the patches that then lie over its image and the colours
+// text cells leave set. With synchronised output the frame stands between its marks, but for one
+// text cell changed and no erase, which a terminal shows whole anyway.
 void append_frame(const FrameFormat& format, const Frame* shown, Frame& next, std::string& out);
 
 }  // namespace host

@@ -28,14 +28,12 @@ Size cell_size(CellKind kind);
 // Every character that cells of `kind` may be drawn with.
 std::vector<char32_t> glyphs_of(CellKind kind);
 
-// What text cells left set on the terminal for the cells written after them: the cursor's row and
-// column, and the colour numbers of the foreground and the background; -1 where not known.
-struct CellPen {
-    int row = -1;
-    int column = -1;
+// The colours that text cells left set on the terminal, which the cells written after them take
+// as they are: colour numbers, -1 where not known. Blanking the terminal's text screen keeps them.
+struct TextColours {
     int foreground = -1;
     int background = -1;
-    friend bool operator==(const CellPen&, const CellPen&) = default;
+    friend bool operator==(const TextColours&, const TextColours&) = default;
 };
 
 // What text cells wrote: whether they erased the screen first, and how many cells.
@@ -51,16 +49,16 @@ struct CellChanges {
 // that differ from it; nothing when none does. When the colour of pixel value 0 differs from
 // the one shown and the terminal erases in the background colour, the screen is first erased in
 // the new colour and only the cells that differ from a blank one in it are written. The cursor
-// moves and the colours are set only where `pen` does not already have them, and `pen` is left
-// with what they are at the end, so that the cells of the next frame start from there. Returns
-// what was written.
+// moves only where it is not already, from an absolute move to the first cell, and colours are
+// set only where they differ from `colours`, which is left with those set at the end, so that the
+// cells of the next frame start from them. Returns what was written.
 //
 // A cell shows its dots exactly when they have two colours at most: the lighter as the
 // foreground, the glyph's dots, the other as the background. Where there are more, the two that
 // cover most of it (of two as common, the one seen last) show, and each other dot takes the
 // nearer of the two.
 CellChanges append_text_cells(CellKind kind, ColourDepth depth, Erase erase, const Picture* shown,
-                              const Picture& next, const Layout& layout, CellPen& pen,
+                              const Picture& next, const Layout& layout, TextColours& colours,
                               std::string& out);
 
 }  // namespace host
