@@ -89,7 +89,7 @@ void append_kitty_changes(KittyChanges changes, const Frame* shown, Frame& next,
 
 // A terminal shows a cell whole, the one cell a movement key changes; an erase and what is drawn
 // on it is a new picture, which synchronised output shows at once.
-bool is_shown_whole(const CellChanges& changes) {
+bool are_shown_whole(const CellChanges& changes) {
     return !changes.is_erased && changes.cells <= 1;
 }
 
@@ -110,10 +110,10 @@ bool append_changes(const FrameFormat& format, const Frame* shown, Frame& next, 
             // Text cells have their kind of cell (terminal_kinds). The terminal keeps the colours
             // that the cells shown left set, where they are in place.
             next.colours = in_place ? in_place->colours : TextColours{};
-            return is_shown_whole(append_text_cells(*cell_kind_of(format.encoding), format.depth,
-                                                    format.erase,
-                                                    in_place ? &in_place->picture : nullptr,
-                                                    next.picture, next.layout, next.colours, out));
+            return are_shown_whole(append_text_cells(*cell_kind_of(format.encoding), format.depth,
+                                                     format.erase,
+                                                     in_place ? &in_place->picture : nullptr,
+                                                     next.picture, next.layout, next.colours, out));
     }
     return false;
 }

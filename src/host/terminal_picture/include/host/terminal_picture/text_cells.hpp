@@ -40,7 +40,6 @@ struct TextColours {
 struct CellChanges {
     bool is_erased = false;
     int cells = 0;
-    friend bool operator==(const CellChanges&, const CellChanges&) = default;
 };
 
 // Appends the text cells that draw the picture, scaled and framed by `layout`, which is in dots
