@@ -1,7 +1,8 @@
 // The served page: it runs the program with the page's keys, canvas and console, and starts a
-// fresh program when a key or a click comes after its end. Every module of the page is named
-// here, so that the browser fetches them all at once.
-import { queue, start } from "./run.js";
+// fresh program when a key or a click comes after its end; once it has shown the first picture,
+// it makes itself installable and kept for use without a network. Every module of the page is
+// named here (and in index.html's hints, which fetch them all at once).
+import { queue, shownFirst, start } from "./run.js";
 import "./on_screen_keys.js";
 import "./keyboard.js";
 import "./touch_pad.js";
@@ -26,10 +27,19 @@ function typedAhead() {
   }
 }
 
-// The page's files are kept for use without a network once it has been served.
-if ("serviceWorker" in navigator) {
-  navigator.serviceWorker.register("service-worker.js").catch(() => {});
+// The manifest that makes the page installable, and the service worker that keeps the page's
+// files for use without a network once it has been served, which downloads those that the page
+// did not.
+function makeInstallable() {
+  const manifest = document.createElement("link");
+  manifest.rel = "manifest";
+  manifest.href = "manifest.webmanifest";
+  document.head.append(manifest);
+  if ("serviceWorker" in navigator) {
+    navigator.serviceWorker.register("service-worker.js").catch(() => {});
+  }
 }
+shownFirst.then(makeInstallable);
 
 const save = document.getElementById("save");
 save.addEventListener("pointerdown", (event) => event.preventDefault());

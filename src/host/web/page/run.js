@@ -41,6 +41,7 @@ function showNotLoaded(error) {
   statusLine.hidden = false;
   canvas.hidden = true;
   save.hidden = true;
+  firstShown();
 }
 
 // One run of the program: the page's side of it, which page_library.js calls.
@@ -94,6 +95,7 @@ function newRun(typedAheadCharacters) {
     shown() {
       if (performance.getEntriesByName("pentrail-first-frame").length === 0) {
         performance.mark("pentrail-first-frame");
+        firstShown();
       }
     },
     toggleFullScreen() {
@@ -107,6 +109,7 @@ function newRun(typedAheadCharacters) {
       if (character !== 13) {
         consoleText.textContent += String.fromCharCode(character);
         consoleText.hidden = false;
+        firstShown();
       }
     },
     blankConsole() {
@@ -140,6 +143,14 @@ function newRun(typedAheadCharacters) {
 }
 
 let run = null;
+
+// Settles when the page first shows the program's picture or console, or that it could not be
+// loaded: what only installing the page and keeping it offline need waits until then, so as
+// not to share the link with what the picture needs.
+let firstShown;
+export const shownFirst = new Promise((settle) => {
+  firstShown = settle;
+});
 
 // Starts a fresh run, which first types `typedAheadCharacters` (code points).
 export function start(typedAheadCharacters) {
