@@ -1,8 +1,9 @@
-// The served page: it runs the program with the page's keys, canvas and console, and starts a
-// fresh program when a key or a click comes after its end; once it has shown the first picture,
-// it makes itself installable and kept for use without a network. Every module of the page is
-// named here (and in index.html's hints, which fetch them all at once).
-import { queue, shownFirst, start } from "./run.js";
+// The served page's script: it runs the program, whose module index.html hands it, with the
+// page's keys, canvas and console, and starts a fresh program when a key or a click comes after
+// its end; once it has shown the first picture, it makes the page installable and kept for use
+// without a network. Every module of the page is named here, from where the build bundles them
+// into this one script.
+import { load, queue, shownFirst, start } from "./run.js";
 import "./on_screen_keys.js";
 import "./keyboard.js";
 import "./touch_pad.js";
@@ -45,5 +46,10 @@ const save = document.getElementById("save");
 save.addEventListener("pointerdown", (event) => event.preventDefault());
 save.addEventListener("click", () => queue({ kind: "savePicture" }));
 
-start(typedAhead());
-document.getElementById("screen").focus();
+// Runs the program of the module `program`, a promise of it, which index.html compiles as it
+// downloads.
+export function run(program) {
+  load(program);
+  start(typedAhead());
+  document.getElementById("screen").focus();
+}

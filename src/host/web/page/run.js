@@ -7,17 +7,6 @@ const consoleText = document.getElementById("console");
 const statusLine = document.getElementById("status");
 const save = document.getElementById("save");
 
-// The program's module, compiled while it downloads where the server says it is WebAssembly.
-function compiledProgram() {
-  return fetch("pentrail.wasm").then((response) => {
-    if (!response.ok) {
-      throw new Error(`pentrail.wasm: ${response.status}`);
-    }
-    return response.headers.get("Content-Type") === "application/wasm"
-      ? WebAssembly.compileStreaming(response)
-      : response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
-  });
-}
 // The script that runs the module (createPentrail).
 function loadedLibrary() {
   return new Promise((loaded, failed) => {
@@ -28,8 +17,8 @@ function loadedLibrary() {
     document.head.append(script);
   });
 }
-// The script and the module download together.
-const loaded = Promise.all([loadedLibrary(), compiledProgram()]).then(([, module]) => module);
+// The program's module, compiled, once the script that runs it has loaded too (`load`).
+let loaded = null;
 // A module that does not compile or link is this browser's lack, which no reload mends; anything
 // else kept a file from coming.
 function showNotLoaded(error) {
@@ -143,6 +132,11 @@ function newRun(typedAheadCharacters) {
 }
 
 let run = null;
+
+// Loads the script that runs the program's module `program` (a promise of it, compiling).
+export function load(program) {
+  loaded = Promise.all([loadedLibrary(), program]).then(([, module]) => module);
+}
 
 // Settles when the page first shows the program's picture or console, or that it could not be
 // loaded: what only installing the page and keeping it offline need waits until then, so as
