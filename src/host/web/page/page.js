@@ -46,8 +46,8 @@ const save = document.getElementById("save");
 save.addEventListener("pointerdown", (event) => event.preventDefault());
 save.addEventListener("click", () => queue({ kind: "savePicture" }));
 
-// Runs the program of the module `program`, a promise of it, which index.html compiles as it
-// downloads.
+// Runs the program of the module `program`, a promise of it, which settles once index.html has
+// compiled it as it downloaded and loaded the script that runs it.
 export function run(program) {
   load(program);
   start(typedAhead());

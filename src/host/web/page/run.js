@@ -7,16 +7,6 @@ const consoleText = document.getElementById("console");
 const statusLine = document.getElementById("status");
 const save = document.getElementById("save");
 
-// The script that runs the module (createPentrail).
-function loadedLibrary() {
-  return new Promise((loaded, failed) => {
-    const script = document.createElement("script");
-    script.src = "pentrail.js";
-    script.onload = loaded;
-    script.onerror = () => failed(new Error("pentrail.js did not load"));
-    document.head.append(script);
-  });
-}
 // The program's module, compiled, once the script that runs it has loaded too (`load`).
 let loaded = null;
 // A module that does not compile or link is this browser's lack, which no reload mends; anything
@@ -133,9 +123,10 @@ function newRun(typedAheadCharacters) {
 
 let run = null;
 
-// Loads the script that runs the program's module `program` (a promise of it, compiling).
+// Each run runs the program's module `program`, a promise of it, which settles once it is
+// compiled and the script that runs it (createPentrail) has loaded.
 export function load(program) {
-  loaded = Promise.all([loadedLibrary(), program]).then(([, module]) => module);
+  loaded = program;
 }
 
 // Settles when the page first shows the program's picture or console, or that it could not be
