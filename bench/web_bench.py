@@ -30,7 +30,7 @@ LOCAL_GOAL_RATIO = 1.5
 LINK_GOAL_RATIO = 1.3
 IDLE_GOAL_PERCENT = 1.0
 IDLE_SECONDS = 10
-LOCAL_ROUNDS = 9
+LOCAL_ROUNDS = 15
 LINK_LOADS = 5
 # The round trips of a first visit that no page avoids: its document's, then its files'.
 UNAVOIDABLE_ROUND_TRIPS = 2
