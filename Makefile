@@ -80,11 +80,13 @@ bench-deps:
 	@scripts/install-deps bench
 
 # The page's icons are drawn by the native build's pentrail_draw_icon. Emscripten's JavaScript
-# optimizer finds Debian's acorn only through NODE_PATH.
+# optimizer finds Debian's acorn only through NODE_PATH. The page is built for speed (Release):
+# its module comes out smaller so than for size, as Asyncify's code optimizes away the more,
+# and paints its first picture sooner.
 web: configure
 	@scripts/install-deps web
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target pentrail_draw_icon
-	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=MinSizeRel $(WARNINGS) \
+	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release $(WARNINGS) \
 		-DPENTRAIL_DRAW_ICON=$(CURDIR)/$(BUILD_DIR)/packaging/pentrail_draw_icon >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_DIR) -j $(JOBS)
 

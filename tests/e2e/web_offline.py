@@ -1,6 +1,7 @@
 """The page as something to install and to use without a network, in Debian's Chromium, headless:
-its icons, manifest and service worker served without a missing file, each downloaded once;
-opened again with its server stopped; a new build shown at once and taking over from the old."""
+its icons, manifest and service worker served without a missing file, each downloaded once, and
+only after the first picture, whose files come compressed; opened again with its server stopped;
+a new build shown at once and taking over from the old."""
 
 import os
 import pathlib
@@ -8,6 +9,7 @@ import re
 import shutil
 import tempfile
 import unittest
+import urllib.parse
 
 import browser
 import png
@@ -104,6 +106,28 @@ class InstallablePageTest(PageTestCase):
         self.assertEqual(outside, [], "nothing drawn outside the safe circle")
         colours = {image.colour(x, y) for y in range(size) for x in range(size)}
         self.assertEqual(colours, {BLUE, WHITE}, "white lines on blue, drawn")
+
+    def test_the_first_picture_comes_first_from_its_own_files_each_compressed(self):
+        # Nothing that only installing the page needs shares the link before the first picture,
+        # and each of its files comes compressed, as Chromium takes brotli.
+        self.open_page()
+        shown = self.browser.evaluate(
+            "performance.timeOrigin + performance.getEntriesByName('pentrail-first-frame')[0]"
+            ".startTime")
+        self.wait_for_service_worker()
+        self.next_frames()
+        asked, encodings = [], {}
+        for event in self.browser.events:
+            method, params = event.get("method"), event.get("params", {})
+            if method == "Network.requestWillBeSent" and params["wallTime"] * 1000 < shown:
+                asked.append(urllib.parse.urlsplit(params["request"]["url"]).path)
+            elif method == "Network.responseReceived":
+                headers = {name.lower(): value for name, value in params["response"]["headers"].items()}
+                encodings[urllib.parse.urlsplit(params["response"]["url"]).path] = headers.get(
+                    "content-encoding")
+        self.assertEqual(sorted(asked), ["/", "/page.js", "/pentrail.js", "/pentrail.wasm"])
+        self.assertEqual({path: encodings[path] for path in asked}, dict.fromkeys(asked, "br"))
+        self.assertIn("/manifest.webmanifest", encodings, "the manifest after the first picture")
 
     def test_after_one_visit_the_page_opens_and_runs_with_its_server_stopped(self):
         # Only the service worker's files, not the browser's HTTP cache, can answer then.

@@ -380,16 +380,25 @@ class PageTest(PageTestCase):
             "{ kind: 'keyDown', code: 'KeyD', character: 100, held: { meta: true } }":
                 "a key's event with an unknown modifier: meta",
         }
+        # The test plays such a page: the run that the page hands to the program (createPentrail's
+        # `page`, which pentrail.js defines) is kept, to queue into it what the page never does.
+        self.browser.page("Page.addScriptToEvaluateOnNewDocument", source="""{
+            let defined = null;
+            Object.defineProperty(window, "createPentrail", {
+              get: () => defined && ((settings) => {
+                window.keptRun = settings.page;
+                return defined(settings);
+              }),
+              set: (value) => { defined = value; },
+            });
+        }""")
         for event, error in unknown.items():
             with self.subTest(event=event):
                 self.open_page()
                 self.type("d")
                 self.assert_picture({(161, 100)}, BLACK, "the key before the event")
                 self.browser.events.clear()
-                self.browser.evaluate(
-                    f"import('./run.js').then((run) => setTimeout(() => run.queue({event})))",
-                    awaiting=True,
-                )
+                self.browser.evaluate(f"setTimeout(() => keptRun.queue({event}))")
                 thrown = self.browser.wait_for_event("Runtime.exceptionThrown")
                 self.assertIn(
                     f"The page queued {error}",

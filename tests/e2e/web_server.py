@@ -1,7 +1,8 @@
 """The page's own server (scripts/serve-web, behind make run-web), asked as a browser and as an
-attacker ask it: over one HTTP/1.1 connection, for files, for paths out of its folder and
-malformed ones, and under another Host."""
+attacker ask it: over one HTTP/1.1 connection, for files, compressed or not, for paths out of its
+folder and malformed ones, and under another Host."""
 
+import gzip
 import http.client
 import os
 import socket
@@ -12,6 +13,11 @@ import browser
 
 INDEX = b"<!doctype html><title>index</title>\n"
 SCRIPT = b"export const answer = 42;\n"
+# The build's compressed copies of a file, as the server finds them beside it: their content is
+# told apart from the file's by the test, not decoded by it (Python has no brotli).
+MODULE = b"export const module = 1;\n"
+MODULE_BROTLI = b"brotli copy of module.js"
+MODULE_GZIP = gzip.compress(MODULE, mtime=0)
 
 
 class PageServerTest(unittest.TestCase):
@@ -25,6 +31,15 @@ class PageServerTest(unittest.TestCase):
                               ("inner/index.html", INDEX), ("../secret.txt", b"secret\n")]:
             with open(os.path.join(folder, name), "wb") as file:
                 file.write(content)
+        for name, content in [("module.js", MODULE), ("module.js.br", MODULE_BROTLI),
+                              ("module.js.gz", MODULE_GZIP), ("stale.js", SCRIPT),
+                              ("stale.js.gz", gzip.compress(b"an older build\n"))]:
+            with open(os.path.join(folder, name), "wb") as file:
+                file.write(content)
+        stale = os.path.join(folder, "stale.js")
+        os.utime(stale, ns=(os.stat(stale).st_atime_ns, os.stat(stale + ".gz").st_mtime_ns + 1))
+        os.symlink(os.path.join(cls.top.name, "secret.txt"), os.path.join(folder, "linked.js"))
+        os.symlink(os.path.join(cls.top.name, "secret.txt"), os.path.join(folder, "page.js.br"))
         os.symlink(os.path.join(cls.top.name, "secret.txt"), os.path.join(folder, "out.txt"))
         os.symlink("/etc", os.path.join(folder, "etc"))
         os.symlink("page.js", os.path.join(folder, "alias.js"))
@@ -39,9 +54,11 @@ class PageServerTest(unittest.TestCase):
         return connection
 
     def get(self, target, connection=None, headers=None):
-        """The status, headers and body of a GET of `target`, sent as it is written."""
+        """The status, headers and body of a GET of `target`, sent as it is written, with
+        `headers` alone where they are given."""
         connection = connection or self.connection()
-        connection.putrequest("GET", target, skip_host=headers is not None)
+        connection.putrequest("GET", target, skip_host=headers is not None,
+                              skip_accept_encoding=headers is not None)
         for name, value in (headers or {}).items():
             connection.putheader(name, value)
         connection.endheaders()
@@ -76,9 +93,49 @@ class PageServerTest(unittest.TestCase):
         status, _, body = self.get("/page.js", headers=asked_again)
         self.assertEqual((status, body), (200, SCRIPT))
 
+    def test_a_file_comes_in_the_smallest_encoding_of_its_copies_that_the_browser_takes(self):
+        both = {"br": MODULE_BROTLI, "gzip": MODULE_GZIP, None: MODULE}
+        for accepted, encoding in [
+            ("gzip, deflate, br, zstd", "br"),
+            ("gzip", "gzip"),
+            ("br;q=0, gzip;q=0.5", "gzip"),
+            ("*", "br"),
+            ("*;q=0.1, br;q=0", "gzip"),
+            ("identity", None),
+            ("gzip;q=0, br;q=0", None),
+            ("br;q=2, gzip;q=x", None),
+            (None, None),
+        ]:
+            with self.subTest(accepted):
+                headers = {"Host": f"127.0.0.1:{self.port}"}
+                if accepted is not None:
+                    headers["Accept-Encoding"] = accepted
+                status, answer, body = self.get("/module.js", headers=headers)
+                self.assertEqual((status, body), (200, both[encoding]))
+                self.assertEqual(answer.get("Content-Encoding"), encoding)
+                self.assertEqual(answer["Content-Type"], "text/javascript")
+                self.assertEqual(answer["Vary"], "Accept-Encoding", "caches keep each apart")
+                self.assertEqual(answer["Cache-Control"], "no-cache")
+                again = {**headers, "If-None-Match": answer["ETag"]}
+                self.assertEqual(self.get("/module.js", headers=again)[:3:2], (304, b""))
+        tags = {self.get("/module.js", headers={"Host": f"127.0.0.1:{self.port}",
+                                                "Accept-Encoding": accepted})[1]["ETag"]
+                for accepted in ("br", "gzip", "identity")}
+        self.assertEqual(len(tags), 3, "each encoding is an answer of its own")
+
+    def test_a_copy_older_than_its_file_or_a_link_is_not_sent_in_its_stead(self):
+        takes_all = {"Host": f"127.0.0.1:{self.port}", "Accept-Encoding": "gzip, br"}
+        for target, content in [("/stale.js", SCRIPT), ("/page.js", SCRIPT)]:
+            with self.subTest(target):
+                status, headers, body = self.get(target, headers=takes_all)
+                self.assertEqual((status, body), (200, content))
+                self.assertIsNone(headers.get("Content-Encoding"))
+        self.assertNotIn("Vary", self.get("/index.html", headers=takes_all)[1], "no copies")
+
     def test_nothing_outside_the_folder_nor_other_than_a_regular_file_is_served(self):
         for name, target in [
             ("a symlink to a file outside", "/out.txt"),
+            ("a symlink to a file outside, as a script", "/linked.js"),
             ("a symlink to a folder outside", "/etc/hostname"),
             ("a parent folder", "/../secret.txt"),
             ("an encoded parent folder", "/%2e%2e/secret.txt"),

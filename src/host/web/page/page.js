@@ -1,7 +1,9 @@
-// The served page: it runs the program with the page's keys, canvas and console, and starts a
-// fresh program when a key or a click comes after its end. Every module of the page is named
-// here, so that the browser fetches them all at once.
-import { queue, start } from "./run.js";
+// The served page's script: it runs the program, whose module index.html hands it, with the
+// page's keys, canvas and console, and starts a fresh program when a key or a click comes after
+// its end; once it has shown the first picture, it makes the page installable and kept for use
+// without a network. Every module of the page is named here, from where the build bundles them
+// into this one script.
+import { load, queue, shownFirst, start } from "./run.js";
 import "./on_screen_keys.js";
 import "./keyboard.js";
 import "./touch_pad.js";
@@ -26,14 +28,28 @@ function typedAhead() {
   }
 }
 
-// The page's files are kept for use without a network once it has been served.
-if ("serviceWorker" in navigator) {
-  navigator.serviceWorker.register("service-worker.js").catch(() => {});
+// The manifest that makes the page installable, and the service worker that keeps the page's
+// files for use without a network once it has been served, which downloads those that the page
+// did not.
+function makeInstallable() {
+  const manifest = document.createElement("link");
+  manifest.rel = "manifest";
+  manifest.href = "manifest.webmanifest";
+  document.head.append(manifest);
+  if ("serviceWorker" in navigator) {
+    navigator.serviceWorker.register("service-worker.js").catch(() => {});
+  }
 }
+shownFirst.then(makeInstallable);
 
 const save = document.getElementById("save");
 save.addEventListener("pointerdown", (event) => event.preventDefault());
 save.addEventListener("click", () => queue({ kind: "savePicture" }));
 
-start(typedAhead());
-document.getElementById("screen").focus();
+// Runs the program of the module `program`, a promise of it, which settles once index.html has
+// compiled it as it downloaded and loaded the script that runs it.
+export function run(program) {
+  load(program);
+  start(typedAhead());
+  document.getElementById("screen").focus();
+}

@@ -7,29 +7,8 @@ const consoleText = document.getElementById("console");
 const statusLine = document.getElementById("status");
 const save = document.getElementById("save");
 
-// The program's module, compiled while it downloads where the server says it is WebAssembly.
-function compiledProgram() {
-  return fetch("pentrail.wasm").then((response) => {
-    if (!response.ok) {
-      throw new Error(`pentrail.wasm: ${response.status}`);
-    }
-    return response.headers.get("Content-Type") === "application/wasm"
-      ? WebAssembly.compileStreaming(response)
-      : response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
-  });
-}
-// The script that runs the module (createPentrail).
-function loadedLibrary() {
-  return new Promise((loaded, failed) => {
-    const script = document.createElement("script");
-    script.src = "pentrail.js";
-    script.onload = loaded;
-    script.onerror = () => failed(new Error("pentrail.js did not load"));
-    document.head.append(script);
-  });
-}
-// The script and the module download together.
-const loaded = Promise.all([loadedLibrary(), compiledProgram()]).then(([, module]) => module);
+// The program's module, compiled, once the script that runs it has loaded too (`load`).
+let loaded = null;
 // A module that does not compile or link is this browser's lack, which no reload mends; anything
 // else kept a file from coming.
 function showNotLoaded(error) {
@@ -41,6 +20,7 @@ function showNotLoaded(error) {
   statusLine.hidden = false;
   canvas.hidden = true;
   save.hidden = true;
+  firstShown();
 }
 
 // One run of the program: the page's side of it, which page_library.js calls.
@@ -94,6 +74,7 @@ function newRun(typedAheadCharacters) {
     shown() {
       if (performance.getEntriesByName("pentrail-first-frame").length === 0) {
         performance.mark("pentrail-first-frame");
+        firstShown();
       }
     },
     toggleFullScreen() {
@@ -107,6 +88,7 @@ function newRun(typedAheadCharacters) {
       if (character !== 13) {
         consoleText.textContent += String.fromCharCode(character);
         consoleText.hidden = false;
+        firstShown();
       }
     },
     blankConsole() {
@@ -140,6 +122,20 @@ function newRun(typedAheadCharacters) {
 }
 
 let run = null;
+
+// Each run runs the program's module `program`, a promise of it, which settles once it is
+// compiled and the script that runs it (createPentrail) has loaded.
+export function load(program) {
+  loaded = program;
+}
+
+// Settles when the page first shows the program's picture or console, or that it could not be
+// loaded: what only installing the page and keeping it offline need waits until then, so as
+// not to share the link with what the picture needs.
+let firstShown;
+export const shownFirst = new Promise((settle) => {
+  firstShown = settle;
+});
 
 // Starts a fresh run, which first types `typedAheadCharacters` (code points).
 export function start(typedAheadCharacters) {

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "host/picture/painter.hpp"
 #include "pc/video_adapter.hpp"
@@ -26,7 +27,8 @@ class PageCanvas {
     Rectangle paint_text_screen();
 
     Painter painter_;
-    std::vector<std::uint32_t> pixels_;
+    std::unique_ptr<std::uint32_t[]> pixels_;
+    std::size_t pixel_count_ = 0;
     int width_ = 0;
     int height_ = 0;
     std::uint32_t presented_revision_ = 0;
