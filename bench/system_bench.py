@@ -20,6 +20,7 @@ import os
 import random
 import re
 import signal
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -31,7 +32,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 import harness  # noqa: E402
 import virtual_display  # noqa: E402
-from pictures import BLACK, differences  # noqa: E402
+import wayland  # noqa: E402
+from pictures import BLACK, PALETTE, differences  # noqa: E402
 
 TITLE = "PENTRAIL"
 MIB = 1 << 20
@@ -235,6 +237,99 @@ def bench_latency(display, report):
 
 
 # Redirected input -----------------------------------------------------------------------------
+
+
+# Peak memory of the window --------------------------------------------------------------------
+
+MEMORY_ROUNDS = 3
+# Time for a window to settle after it is shown, before its peak resident size is read.
+MEMORY_SETTLE_SECONDS = 0.5
+XTERM_TITLE = "XTERM PEER"
+X11_MEMORY_GOAL = 1.6
+WAYLAND_MEMORY_GOAL = 1.3
+
+
+def xterm_peak_mib(display):
+    """The peak resident size of a plain xterm, its window shown: the peer of the window."""
+    xterm = display.start_client(["xterm", "-T", XTERM_TITLE, "-e", "sleep", "60"])
+    try:
+        display.wait_for_window(XTERM_TITLE)
+        time.sleep(MEMORY_SETTLE_SECONDS)
+        return peak_resident_mib(xterm.pid)
+    finally:
+        xterm.kill()
+        xterm.wait()
+        display.wait_until_no_window(XTERM_TITLE)
+
+
+def x11_window_peak_mib(display):
+    """The program's peak resident size, its window on the X server showing its first picture."""
+    with harness.TerminalRun(display=display.name) as run:
+        run.start()
+        pid = run.program_pid()
+        window = display.wait_for_window(TITLE)
+        harness.wait_for_no_differences(
+            lambda: differences(display.screenshot(window), set(), BLACK), "the blank picture"
+        )
+        time.sleep(MEMORY_SETTLE_SECONDS)
+        peak = peak_resident_mib(pid)
+        run.terminal.press("q")
+        status = run.exit_status()
+    display.wait_until_no_window(TITLE)
+    return peak, status
+
+
+def wayland_window_peak_mib(display, weston):
+    """The program's peak resident size, its window on weston (its X11 back end on `display`)
+    showing its first picture: the output holds the window's black."""
+    with harness.TerminalRun(weston.command()) as run:
+        run.start()
+        pid = run.program_pid()
+        output = display.windows_of_class(wayland.COMPOSITOR_CLASS)[0]
+        harness.wait_until(
+            lambda: wayland.region_of(display.screenshot(output), PALETTE[BLACK]),
+            "the program's window on weston",
+        )
+        time.sleep(MEMORY_SETTLE_SECONDS)
+        peak = peak_resident_mib(pid)
+        run.terminal.press("q")
+        status = run.exit_status()
+    return peak, status
+
+
+def bench_memory(display, report):
+    section(f"Peak memory of the window beside xterm's, {MEMORY_ROUNDS} rounds, interleaved")
+    xterm, x11, on_wayland = [], [], []
+    with wayland.Weston(
+        ["--backend=x11-backend.so", "--use-pixman", f"--width={wayland.OUTPUT_WIDTH}",
+         f"--height={wayland.OUTPUT_HEIGHT}"],
+        {"DISPLAY": display.name},
+    ) as weston:
+        harness.wait_until(
+            lambda: display.windows_of_class(wayland.COMPOSITOR_CLASS), "weston's output window"
+        )
+        for _ in range(MEMORY_ROUNDS):
+            xterm.append(xterm_peak_mib(display))
+            peak, status = x11_window_peak_mib(display)
+            x11.append(peak)
+            report.note_status("window on X11, ended by Q", status)
+            peak, status = wayland_window_peak_mib(display, weston)
+            on_wayland.append(peak)
+            report.note_status("window on Wayland, ended by Q", status)
+    for name, figures in [("xterm", xterm), ("window on X11", x11), ("window on Wayland", on_wayland)]:
+        print(f"  {name}: " + ", ".join(f"{figure:.1f}" for figure in figures) + " MiB")
+    x11_ratio = statistics.median(x11) / statistics.median(xterm)
+    wayland_ratio = statistics.median(on_wayland) / statistics.median(x11)
+    report.add(
+        "peak memory, window on X11",
+        f"{statistics.median(x11):.1f} MiB, xterm {statistics.median(xterm):.1f}: {x11_ratio:.2f} x",
+        f"at most {X11_MEMORY_GOAL:g} x xterm's",
+    )
+    report.add(
+        "peak memory, window on Wayland",
+        f"{statistics.median(on_wayland):.1f} MiB, on X11 {statistics.median(x11):.1f}: {wayland_ratio:.2f} x",
+        f"at most {WAYLAND_MEMORY_GOAL:g} x the window's on X11",
+    )
 
 
 # A burst of waiting keys ------------------------------------------------------------------------
@@ -488,6 +583,7 @@ def main():
         display.wait_until_no_window(TITLE)
         bench_latency(display, report)
         display.wait_until_no_window(TITLE)
+        bench_memory(display, report)
         bench_bursts(display, report)
         with tempfile.TemporaryDirectory(prefix="pentrail-bench-") as directory:
             redirected = RedirectedInput(display, report, directory)
