@@ -1,5 +1,7 @@
 """Benchmarks of the built program as a whole, in a window on an X server of their own (Xvfb): the
-processor time it takes while idle, the window's key-to-present latency, what a burst of key
+processor time it takes while idle, the window's key-to-present latency, the window's peak memory
+on X11 beside a plain xterm's and on Wayland (weston, its X11 back end) beside the window's on X11,
+what a burst of key
 events waiting in the window costs (processor and wall time to draw them, peak memory, and how
 long a SIGTERM takes to end the program with them waiting), the rate at which it
 takes redirected keys from a file (each key of the key table alone, a random mix of them, keys it
