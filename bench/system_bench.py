@@ -17,6 +17,7 @@ of keys) and LATENCY (the window latency program,
 which may not be built yet).
 """
 
+import collections
 import dataclasses
 import os
 import random
@@ -35,7 +36,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import harness  # noqa: E402
 import virtual_display  # noqa: E402
 import wayland  # noqa: E402
-from pictures import BLACK, PALETTE, differences  # noqa: E402
+from pictures import BLACK, PALETTE, RED, differences  # noqa: E402
 
 TITLE = "PENTRAIL"
 MIB = 1 << 20
@@ -264,14 +265,29 @@ def xterm_peak_mib(display):
         display.wait_until_no_window(XTERM_TITLE)
 
 
+def largest_mappings(pid, count=5):
+    """The `count` files (or kinds of memory) mapped into `pid` that are most resident, in MiB."""
+    resident = collections.Counter()
+    name = None
+    with open(f"/proc/{pid}/smaps") as smaps:
+        for line in smaps:
+            fields = line.split()
+            if re.match(r"[0-9a-f]+-[0-9a-f]+$", fields[0]):
+                name = os.path.basename(fields[5]) if len(fields) > 5 else "[anonymous]"
+            elif fields[0] == "Rss:":
+                resident[name] += int(fields[1]) / 1024
+    return resident.most_common(count)
+
+
 def x11_window_peak_mib(display):
-    """The program's peak resident size, its window on the X server showing its first picture."""
+    """The program's peak resident size, its window on the X server turned red by its key."""
     with harness.TerminalRun(display=display.name) as run:
         run.start()
         pid = run.program_pid()
         window = display.wait_for_window(TITLE)
+        display.press(window, "4")
         harness.wait_for_no_differences(
-            lambda: differences(display.screenshot(window), set(), BLACK), "the blank picture"
+            lambda: differences(display.screenshot(window), set(), RED), "the red picture"
         )
         time.sleep(MEMORY_SETTLE_SECONDS)
         peak = peak_resident_mib(pid)
@@ -283,20 +299,23 @@ def x11_window_peak_mib(display):
 
 def wayland_window_peak_mib(display, weston):
     """The program's peak resident size, its window on weston (its X11 back end on `display`)
-    showing its first picture: the output holds the window's black."""
+    turned red by its key, which is typed until the window has the keyboard's focus; and the
+    largest parts of it."""
     with harness.TerminalRun(weston.command()) as run:
         run.start()
         pid = run.program_pid()
         output = display.windows_of_class(wayland.COMPOSITOR_CLASS)[0]
-        harness.wait_until(
-            lambda: wayland.region_of(display.screenshot(output), PALETTE[BLACK]),
-            "the program's window on weston",
-        )
+
+        def turned_red():
+            display.press(output, "4")
+            return wayland.region_of(display.screenshot(output), PALETTE[RED])
+
+        harness.wait_until(turned_red, "the program's red window on weston")
         time.sleep(MEMORY_SETTLE_SECONDS)
-        peak = peak_resident_mib(pid)
+        peak, largest = peak_resident_mib(pid), largest_mappings(pid)
         run.terminal.press("q")
         status = run.exit_status()
-    return peak, status
+    return peak, largest, status
 
 
 def bench_memory(display, report):
@@ -315,11 +334,13 @@ def bench_memory(display, report):
             peak, status = x11_window_peak_mib(display)
             x11.append(peak)
             report.note_status("window on X11, ended by Q", status)
-            peak, status = wayland_window_peak_mib(display, weston)
+            peak, largest, status = wayland_window_peak_mib(display, weston)
             on_wayland.append(peak)
             report.note_status("window on Wayland, ended by Q", status)
     for name, figures in [("xterm", xterm), ("window on X11", x11), ("window on Wayland", on_wayland)]:
         print(f"  {name}: " + ", ".join(f"{figure:.1f}" for figure in figures) + " MiB")
+    print("  most resident in the window on Wayland: "
+          + ", ".join(f"{name} {mib:.1f}" for name, mib in largest) + " MiB")
     x11_ratio = statistics.median(x11) / statistics.median(xterm)
     wayland_ratio = statistics.median(on_wayland) / statistics.median(x11)
     report.add(
