@@ -66,10 +66,10 @@ class TexturePresenter : public Presenter {
 
     void show(Rectangle changed) override {
         const SDL_Rect area{changed.x, changed.y, changed.width, changed.height};
-        SDL_UpdateTexture(texture_, &area,
-                          pixels_.data() + static_cast<std::ptrdiff_t>(changed.y) * size_.width +
-                              changed.x,
-                          size_.width * bytes_a_pixel);
+        SDL_UpdateTexture(
+            texture_, &area,
+            pixels_.data() + static_cast<std::ptrdiff_t>(changed.y) * size_.width + changed.x,
+            size_.width * bytes_a_pixel);
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
     }

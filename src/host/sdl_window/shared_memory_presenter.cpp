@@ -42,7 +42,8 @@ class Buffer {
     // be had.
     static std::unique_ptr<Buffer> make(wl_shm* shm, Size size) {
         const int stride = size.width * bytes_a_pixel;
-        const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(size.height);
+        const std::size_t bytes =
+            static_cast<std::size_t>(stride) * static_cast<std::size_t>(size.height);
         if (bytes > INT32_MAX) {
             return nullptr;
         }
@@ -96,13 +97,12 @@ class Buffer {
 
   private:
     Buffer(wl_buffer* buffer, std::uint32_t* pixels, std::size_t bytes, Size size)
-        : buffer_(buffer),
-          pixels_(pixels),
-          bytes_(bytes),
-          size_(size) {
+        : buffer_(buffer), pixels_(pixels), bytes_(bytes), size_(size) {
         wl_buffer_add_listener(buffer_, &listener, this);
     }
-    static void release(void* buffer, wl_buffer*) { static_cast<Buffer*>(buffer)->is_held_ = false; }
+    static void release(void* buffer, wl_buffer*) {
+        static_cast<Buffer*>(buffer)->is_held_ = false;
+    }
     static constexpr wl_buffer_listener listener{release};
 
     wl_buffer* buffer_;
@@ -194,8 +194,7 @@ class SharedMemoryPresenter : public Presenter {
         wl_surface_attach(surface_, buffer.buffer(), 0, 0);
         if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >=
             WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
-            wl_surface_damage_buffer(surface_, changed.x, changed.y, changed.width,
-                                     changed.height);
+            wl_surface_damage_buffer(surface_, changed.x, changed.y, changed.width, changed.height);
         } else {
             wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
         }

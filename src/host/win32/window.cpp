@@ -178,7 +178,8 @@ bool Window::take(UINT message, WPARAM w, LPARAM l) {
         case WM_PAINT: {
             PAINTSTRUCT paint;
             HDC device = ::BeginPaint(window_, &paint);
-            send(device, {paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right - paint.rcPaint.left,
+            send(device,
+                 {paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right - paint.rcPaint.left,
                   paint.rcPaint.bottom - paint.rcPaint.top});
             ::EndPaint(window_, &paint);
             return true;
@@ -271,8 +272,8 @@ std::optional<Canvas> Window::canvas() {
     }
     const Size size{client.right, client.bottom};
     if (size != canvas_size_) {
-        canvas_.assign(
-            static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height), 0);
+        canvas_.assign(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height),
+                       0);
         canvas_size_ = size;
     }
     return Canvas{canvas_.data(), size.width, size.height, size.width};
