@@ -1,5 +1,7 @@
 """Benchmarks of the built program as a whole, in a window on an X server of their own (Xvfb): the
-processor time it takes while idle, the window's key-to-present latency, what a burst of key
+processor time it takes while idle, the window's key-to-present latency, the window's peak memory
+on X11 beside a plain xterm's and on Wayland (weston, its X11 back end) beside the window's on X11,
+what a burst of key
 events waiting in the window costs (processor and wall time to draw them, peak memory, and how
 long a SIGTERM takes to end the program with them waiting), the rate at which it
 takes redirected keys from a file (each key of the key table alone, a random mix of them, keys it
@@ -15,11 +17,13 @@ of keys) and LATENCY (the window latency program,
 which may not be built yet).
 """
 
+import collections
 import dataclasses
 import os
 import random
 import re
 import signal
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -31,7 +35,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 import harness  # noqa: E402
 import virtual_display  # noqa: E402
-from pictures import BLACK, differences  # noqa: E402
+import wayland  # noqa: E402
+from pictures import BLACK, PALETTE, RED, differences  # noqa: E402
 
 TITLE = "PENTRAIL"
 MIB = 1 << 20
@@ -235,6 +240,119 @@ def bench_latency(display, report):
 
 
 # Redirected input -----------------------------------------------------------------------------
+
+
+# Peak memory of the window --------------------------------------------------------------------
+
+MEMORY_ROUNDS = 3
+# Time for a window to settle after it is shown, before its peak resident size is read.
+MEMORY_SETTLE_SECONDS = 0.5
+XTERM_TITLE = "XTERM PEER"
+X11_MEMORY_GOAL = 1.6
+WAYLAND_MEMORY_GOAL = 1.3
+
+
+def xterm_peak_mib(display):
+    """The peak resident size of a plain xterm, its window shown: the peer of the window."""
+    xterm = display.start_client(["xterm", "-T", XTERM_TITLE, "-e", "sleep", "60"])
+    try:
+        display.wait_for_window(XTERM_TITLE)
+        time.sleep(MEMORY_SETTLE_SECONDS)
+        return peak_resident_mib(xterm.pid)
+    finally:
+        xterm.kill()
+        xterm.wait()
+        display.wait_until_no_window(XTERM_TITLE)
+
+
+def largest_mappings(pid, count=5):
+    """The `count` files (or kinds of memory) mapped into `pid` that are most resident, in MiB."""
+    resident = collections.Counter()
+    name = None
+    with open(f"/proc/{pid}/smaps") as smaps:
+        for line in smaps:
+            fields = line.split()
+            if re.match(r"[0-9a-f]+-[0-9a-f]+$", fields[0]):
+                name = os.path.basename(fields[5]) if len(fields) > 5 else "[anonymous]"
+            elif fields[0] == "Rss:":
+                resident[name] += int(fields[1]) / 1024
+    return resident.most_common(count)
+
+
+def x11_window_peak_mib(display):
+    """The program's peak resident size, its window on the X server turned red by its key."""
+    with harness.TerminalRun(display=display.name) as run:
+        run.start()
+        pid = run.program_pid()
+        window = display.wait_for_window(TITLE)
+        display.press(window, "4")
+        harness.wait_for_no_differences(
+            lambda: differences(display.screenshot(window), set(), RED), "the red picture"
+        )
+        time.sleep(MEMORY_SETTLE_SECONDS)
+        peak = peak_resident_mib(pid)
+        run.terminal.press("q")
+        status = run.exit_status()
+    display.wait_until_no_window(TITLE)
+    return peak, status
+
+
+def wayland_window_peak_mib(display, weston):
+    """The program's peak resident size, its window on weston (its X11 back end on `display`)
+    turned red by its key, which is typed until the window has the keyboard's focus; and the
+    largest parts of it."""
+    with harness.TerminalRun(weston.command()) as run:
+        run.start()
+        pid = run.program_pid()
+        output = display.windows_of_class(wayland.COMPOSITOR_CLASS)[0]
+
+        def turned_red():
+            display.press(output, "4")
+            return wayland.region_of(display.screenshot(output), PALETTE[RED])
+
+        harness.wait_until(turned_red, "the program's red window on weston")
+        time.sleep(MEMORY_SETTLE_SECONDS)
+        peak, largest = peak_resident_mib(pid), largest_mappings(pid)
+        run.terminal.press("q")
+        status = run.exit_status()
+    return peak, largest, status
+
+
+def bench_memory(display, report):
+    section(f"Peak memory of the window beside xterm's, {MEMORY_ROUNDS} rounds, interleaved")
+    xterm, x11, on_wayland = [], [], []
+    with wayland.Weston(
+        ["--backend=x11-backend.so", "--use-pixman", f"--width={wayland.OUTPUT_WIDTH}",
+         f"--height={wayland.OUTPUT_HEIGHT}"],
+        {"DISPLAY": display.name},
+    ) as weston:
+        harness.wait_until(
+            lambda: display.windows_of_class(wayland.COMPOSITOR_CLASS), "weston's output window"
+        )
+        for _ in range(MEMORY_ROUNDS):
+            xterm.append(xterm_peak_mib(display))
+            peak, status = x11_window_peak_mib(display)
+            x11.append(peak)
+            report.note_status("window on X11, ended by Q", status)
+            peak, largest, status = wayland_window_peak_mib(display, weston)
+            on_wayland.append(peak)
+            report.note_status("window on Wayland, ended by Q", status)
+    for name, figures in [("xterm", xterm), ("window on X11", x11), ("window on Wayland", on_wayland)]:
+        print(f"  {name}: " + ", ".join(f"{figure:.1f}" for figure in figures) + " MiB")
+    print("  most resident in the window on Wayland: "
+          + ", ".join(f"{name} {mib:.1f}" for name, mib in largest) + " MiB")
+    x11_ratio = statistics.median(x11) / statistics.median(xterm)
+    wayland_ratio = statistics.median(on_wayland) / statistics.median(x11)
+    report.add(
+        "peak memory, window on X11",
+        f"{statistics.median(x11):.1f} MiB, xterm {statistics.median(xterm):.1f}: {x11_ratio:.2f} x",
+        f"at most {X11_MEMORY_GOAL:g} x xterm's",
+    )
+    report.add(
+        "peak memory, window on Wayland",
+        f"{statistics.median(on_wayland):.1f} MiB, on X11 {statistics.median(x11):.1f}: {wayland_ratio:.2f} x",
+        f"at most {WAYLAND_MEMORY_GOAL:g} x the window's on X11",
+    )
 
 
 # A burst of waiting keys ------------------------------------------------------------------------
@@ -488,6 +606,7 @@ def main():
         display.wait_until_no_window(TITLE)
         bench_latency(display, report)
         display.wait_until_no_window(TITLE)
+        bench_memory(display, report)
         bench_bursts(display, report)
         with tempfile.TemporaryDirectory(prefix="pentrail-bench-") as directory:
             redirected = RedirectedInput(display, report, directory)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -34,21 +36,37 @@ TEST(RefreshInterval, IsOneRefresh) {
     EXPECT_EQ(host::refresh_interval_of(50), std::chrono::milliseconds(20));
 }
 
-// A window that records what the picture asked of it.
+// A window that records what the picture asked of it, with pixels of its own to paint on.
 class RecordingWindow : public host::NativeWindow {
   public:
-    std::optional<Size> output_size() override { return size; }
-    void show(const std::uint32_t* canvas, Size shown_size, Rectangle area) override {
-        shown.push_back(area);
-        last_canvas = canvas;
-        last_size = shown_size;
+    // What pixels that nothing has been painted on hold.
+    static constexpr std::uint32_t unpainted = 0x12345678;
+
+    std::optional<host::Canvas> canvas() override {
+        if (!size || is_busy) {
+            return std::nullopt;
+        }
+        if (pixels.size() != static_cast<std::size_t>(size->width * size->height)) {
+            give_new_pixels();
+        }
+        return host::Canvas{pixels.data(), size->width, size->height, size->width};
     }
+    void show(Rectangle area) override { shown.push_back(area); }
     void set_title(const char* title) override { titles.emplace_back(title); }
 
+    // Pixels as a window system gives them anew, holding nothing painted.
+    void give_new_pixels() {
+        pixels.assign(static_cast<std::size_t>(size->width * size->height), unpainted);
+    }
+    bool has_unpainted_pixels() const {
+        return std::find(pixels.begin(), pixels.end(), unpainted) != pixels.end();
+    }
+
     std::optional<Size> size = Size{400, 300};
+    // While the window system still reads what it was shown.
+    bool is_busy = false;
+    std::vector<std::uint32_t> pixels;
     std::vector<Rectangle> shown;
-    const std::uint32_t* last_canvas = nullptr;
-    Size last_size{0, 0};
     std::vector<std::string> titles;
 };
 
@@ -70,13 +88,12 @@ class WindowPictureTest : public ::testing::Test {
     host::WindowPicture picture_{window_, std::chrono::steady_clock::duration::zero()};
 };
 
-TEST_F(WindowPictureTest, PresentsTheWholeWindowFirstAndThenNothingWhileThePictureStaysTheSame) {
+TEST_F(WindowPictureTest, PaintsTheWholeWindowFirstAndThenNothingWhileThePictureStaysTheSame) {
     EXPECT_EQ(picture_.present_if_due(video_), -1);
     ASSERT_EQ(window_.shown.size(), 1u);
     EXPECT_EQ(window_.shown[0].width, 400);
     EXPECT_EQ(window_.shown[0].height, 300);
-    EXPECT_EQ(window_.last_canvas, picture_.canvas());
-    EXPECT_EQ(picture_.canvas_size(), (Size{400, 300}));
+    EXPECT_FALSE(window_.has_unpainted_pixels());
 
     EXPECT_EQ(picture_.present_if_due(video_), -1);
     EXPECT_EQ(window_.shown.size(), 1u);
@@ -92,13 +109,15 @@ TEST_F(WindowPictureTest, PresentsOnlyWhatChangedOnceTheWindowShowsTheWholePictu
     EXPECT_LT(window_.shown[1].height, 300);
 }
 
-TEST_F(WindowPictureTest, PresentsTheWholeWindowAgainWhenItNeedsIt) {
+TEST_F(WindowPictureTest, PaintsTheWholeWindowAgainWhenItNeedsIt) {
     picture_.present_if_due(video_);
+    window_.give_new_pixels();
     picture_.need_whole_present();
     picture_.present_if_due(video_);
     ASSERT_EQ(window_.shown.size(), 2u);
     EXPECT_EQ(window_.shown[1].width, 400);
     EXPECT_EQ(window_.shown[1].height, 300);
+    EXPECT_FALSE(window_.has_unpainted_pixels());
 }
 
 TEST_F(WindowPictureTest, FollowsTheWindowsSize) {
@@ -106,15 +125,28 @@ TEST_F(WindowPictureTest, FollowsTheWindowsSize) {
     window_.size = Size{704, 544};
     picture_.need_whole_present();
     picture_.present_if_due(video_);
-    EXPECT_EQ(picture_.canvas_size(), (Size{704, 544}));
-    EXPECT_EQ(window_.last_size, (Size{704, 544}));
+    ASSERT_EQ(window_.shown.size(), 2u);
+    EXPECT_EQ(window_.shown[1].width, 704);
+    EXPECT_EQ(window_.shown[1].height, 544);
+    EXPECT_FALSE(window_.has_unpainted_pixels());
 }
 
 TEST_F(WindowPictureTest, ShowsNothingWhileTheWindowHasNoSize) {
     window_.size.reset();
     EXPECT_EQ(picture_.present_if_due(video_), -1);
     EXPECT_TRUE(window_.shown.empty());
-    EXPECT_EQ(picture_.canvas_size(), (Size{0, 0}));
+}
+
+TEST_F(WindowPictureTest, PresentsAChangeThatTheBusyWindowCouldNotTakeOnceItCan) {
+    picture_.present_if_due(video_);
+    video_.set_pixel(10, 20, 3);
+    window_.is_busy = true;
+    EXPECT_EQ(picture_.present_if_due(video_), -1);
+    EXPECT_EQ(window_.shown.size(), 1u);
+    window_.is_busy = false;
+    picture_.present_if_due(video_);
+    ASSERT_EQ(window_.shown.size(), 2u);
+    EXPECT_FALSE(window_.shown[1].is_empty());
 }
 
 // A variable set for as long as the object lives, then as it was.

@@ -1,55 +1,50 @@
 #include "host/sdl_window/presenter.hpp"
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
+
+#include "shared_memory_presenter.hpp"
 
 namespace host::sdl_window {
 namespace {
 
 constexpr int bytes_a_pixel = 4;
 
-// The window system's framebuffer, updated only where the picture changed: on X11 nothing else
-// is sent.
+// SDL's window surface, when it holds 0x00RRGGBB pixels: on X11 it is the image that the X
+// server shows, in memory shared with it where the server can, and updating a part of the window
+// sends only that part.
+SDL_Surface* xrgb_window_surface(SDL_Window* window) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    return surface && surface->format->format == SDL_PIXELFORMAT_RGB888 ? surface : nullptr;
+}
+
+// The window system's framebuffer: the picture is painted straight into it.
 class FramebufferPresenter : public Presenter {
   public:
     explicit FramebufferPresenter(SDL_Window* window) : window_(window) {}
-    ~FramebufferPresenter() override { SDL_FreeSurface(canvas_surface_); }
-    FramebufferPresenter(const FramebufferPresenter&) = delete;
-    FramebufferPresenter& operator=(const FramebufferPresenter&) = delete;
 
-    std::optional<Size> output_size() override {
-        const SDL_Surface* surface = SDL_GetWindowSurface(window_);
-        return surface ? std::optional<Size>({surface->w, surface->h}) : std::nullopt;
+    std::optional<Canvas> canvas() override {
+        SDL_Surface* surface = xrgb_window_surface(window_);
+        if (!surface) {
+            return std::nullopt;
+        }
+        return Canvas{static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h,
+                      surface->pitch / bytes_a_pixel};
     }
 
-    void show(const std::uint32_t* canvas, Size size, Rectangle changed) override {
-        SDL_Surface* window_surface = SDL_GetWindowSurface(window_);
-        if (!window_surface || !wrap(canvas, size)) {
-            return;
-        }
-        SDL_Rect area{changed.x, changed.y, changed.width, changed.height};
-        SDL_BlitSurface(canvas_surface_, &area, window_surface, &area);
+    void show(Rectangle changed) override {
+        const SDL_Rect area{changed.x, changed.y, changed.width, changed.height};
         SDL_UpdateWindowSurfaceRects(window_, &area, 1);
     }
 
   private:
-    // An SDL surface over the canvas's pixels, made again when they moved or changed size.
-    bool wrap(const std::uint32_t* canvas, Size size) {
-        if (!canvas_surface_ || canvas_surface_->pixels != canvas ||
-            canvas_surface_->w != size.width || canvas_surface_->h != size.height) {
-            SDL_FreeSurface(canvas_surface_);
-            canvas_surface_ = SDL_CreateRGBSurfaceWithFormatFrom(
-                const_cast<std::uint32_t*>(canvas), size.width, size.height, 32,
-                size.width * bytes_a_pixel, SDL_PIXELFORMAT_RGB888);
-        }
-        return canvas_surface_ != nullptr;
-    }
-
     SDL_Window* window_;
-    SDL_Surface* canvas_surface_ = nullptr;
 };
 
-// One streaming texture of the canvas, at the renderer's output size in pixels (the output's
-// scale on HiDPI screens): where SDL's driver has no window framebuffer of its own (Wayland).
+// A canvas of the presenter's own, sent as one streaming texture at the renderer's output size in
+// pixels (the output's scale on HiDPI screens): where the window system shares no pixels with
+// the program (a Linux console's graphics device).
 class TexturePresenter : public Presenter {
   public:
     explicit TexturePresenter(SDL_Renderer* renderer) : renderer_(renderer) {}
@@ -60,47 +55,57 @@ class TexturePresenter : public Presenter {
     TexturePresenter(const TexturePresenter&) = delete;
     TexturePresenter& operator=(const TexturePresenter&) = delete;
 
-    std::optional<Size> output_size() override {
+    std::optional<Canvas> canvas() override {
         Size size{};
         if (SDL_GetRendererOutputSize(renderer_, &size.width, &size.height) != 0 ||
-            size.width <= 0 || size.height <= 0) {
+            size.width <= 0 || size.height <= 0 || !fit(size)) {
             return std::nullopt;
         }
-        return size;
+        return Canvas{pixels_.data(), size.width, size.height, size.width};
     }
 
-    void show(const std::uint32_t* canvas, Size size, Rectangle changed) override {
-        if (!fit_texture(size)) {
-            return;
-        }
+    void show(Rectangle changed) override {
         const SDL_Rect area{changed.x, changed.y, changed.width, changed.height};
-        SDL_UpdateTexture(texture_, &area, canvas + changed.y * size.width + changed.x,
-                          size.width * bytes_a_pixel);
+        SDL_UpdateTexture(
+            texture_, &area,
+            pixels_.data() + static_cast<std::ptrdiff_t>(changed.y) * size_.width + changed.x,
+            size_.width * bytes_a_pixel);
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
     }
 
   private:
-    bool fit_texture(Size size) {
-        if (!texture_ || size != texture_size_) {
+    // The canvas and the texture `size` large, made again when the size changed.
+    bool fit(Size size) {
+        if (!texture_ || size != size_) {
             SDL_DestroyTexture(texture_);
             texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
                                          SDL_TEXTUREACCESS_STREAMING, size.width, size.height);
-            texture_size_ = size;
+            pixels_.assign(
+                static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height), 0);
+            size_ = size;
         }
         return texture_ != nullptr;
     }
 
     SDL_Renderer* renderer_;
     SDL_Texture* texture_ = nullptr;
-    Size texture_size_{};
+    // The canvas, as painted, `size_` large, top row first.
+    std::vector<std::uint32_t> pixels_;
+    Size size_{};
 };
 
 }  // namespace
 
 std::unique_ptr<Presenter> Presenter::for_window(SDL_Window* window) {
-    if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") {
+    const std::string_view driver = SDL_GetCurrentVideoDriver();
+    if (driver == "x11" && xrgb_window_surface(window)) {
         return std::make_unique<FramebufferPresenter>(window);
+    }
+    if (driver == "wayland") {
+        if (std::unique_ptr<Presenter> presenter = shared_memory_presenter(window)) {
+            return presenter;
+        }
     }
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
     if (!renderer) {

@@ -178,7 +178,7 @@ bool Window::take(UINT message, WPARAM w, LPARAM l) {
         case WM_PAINT: {
             PAINTSTRUCT paint;
             HDC device = ::BeginPaint(window_, &paint);
-            send(device, picture_.canvas(), picture_.canvas_size(),
+            send(device,
                  {paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right - paint.rcPaint.left,
                   paint.rcPaint.bottom - paint.rcPaint.top});
             ::EndPaint(window_, &paint);
@@ -263,19 +263,25 @@ void Window::toggle_full_screen() {
     picture_.need_whole_present();
 }
 
-std::optional<Size> Window::output_size() {
+std::optional<Canvas> Window::canvas() {
     RECT client{};
     ::GetClientRect(window_, &client);
     if (client.right <= 0 || client.bottom <= 0) {
         // Minimised: nothing to show on.
         return std::nullopt;
     }
-    return Size{client.right, client.bottom};
+    const Size size{client.right, client.bottom};
+    if (size != canvas_size_) {
+        canvas_.assign(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height),
+                       0);
+        canvas_size_ = size;
+    }
+    return Canvas{canvas_.data(), size.width, size.height, size.width};
 }
 
-void Window::show(const std::uint32_t* canvas, Size size, Rectangle area) {
+void Window::show(Rectangle area) {
     HDC device = ::GetDC(window_);
-    send(device, canvas, size, area);
+    send(device, area);
     ::ReleaseDC(window_, device);
 }
 
@@ -283,7 +289,8 @@ void Window::set_title(const char* title) {
     ::SetWindowTextW(window_, utf16_of(title).c_str());
 }
 
-void Window::send(HDC device, const std::uint32_t* canvas, Size size, Rectangle area) {
+void Window::send(HDC device, Rectangle area) const {
+    const Size size = canvas_size_;
     // The area's rows, and all of them: a top-down bitmap of exactly those rows leaves no doubt
     // about which row is which.
     const int left = std::max(area.x, 0);
@@ -300,7 +307,7 @@ void Window::send(HDC device, const std::uint32_t* canvas, Size size, Rectangle 
     bitmap.bmiHeader.biPlanes = 1;
     bitmap.bmiHeader.biBitCount = 32;
     bitmap.bmiHeader.biCompression = BI_RGB;
-    const std::uint32_t* rows = canvas + static_cast<std::ptrdiff_t>(top) * size.width;
+    const std::uint32_t* rows = canvas_.data() + static_cast<std::ptrdiff_t>(top) * size.width;
     ::StretchDIBits(device, left, top, right - left, bottom - top, left, 0, right - left,
                     bottom - top, rows, &bitmap, DIB_RGB_COLORS, SRCCOPY);
 }

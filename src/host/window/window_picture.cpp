@@ -43,29 +43,29 @@ int WindowPicture::present_picture_if_due(const pc::VideoAdapter& video) {
     if (const int wait_ms = updates_.milliseconds_until_present(video); wait_ms != 0) {
         return wait_ms;
     }
-    present(video);
-    updates_.note_present(video);
+    // Without pixels to paint on the present stays due: the window's next event, when it has
+    // them again, brings it.
+    if (present(video)) {
+        updates_.note_present(video);
+    }
     return -1;
 }
 
-void WindowPicture::present(const pc::VideoAdapter& video) {
-    const std::optional<Size> size = window_.output_size();
-    if (!size) {
-        return;
+bool WindowPicture::present(const pc::VideoAdapter& video) {
+    const std::optional<Canvas> canvas = window_.canvas();
+    if (!canvas) {
+        return false;
     }
-    if (*size != canvas_size_) {
-        canvas_.assign(
-            static_cast<std::size_t>(size->width) * static_cast<std::size_t>(size->height), 0);
-        canvas_size_ = *size;
+    // Pixels that the window system gave anew (shown again, resized) hold nothing painted yet.
+    if (updates_.needs_whole_present()) {
+        painter_.repaint_all();
     }
     const Rectangle painted =
-        painter_.paint(video.surface(), frame_colours(video, PixelFormat::xrgb),
-                       {canvas_.data(), size->width, size->height, size->width});
-    const Rectangle sent =
-        updates_.needs_whole_present() ? Rectangle{0, 0, size->width, size->height} : painted;
-    if (!sent.is_empty()) {
-        window_.show(canvas_.data(), *size, sent);
+        painter_.paint(video.surface(), frame_colours(video, PixelFormat::xrgb), *canvas);
+    if (!painted.is_empty()) {
+        window_.show(painted);
     }
+    return true;
 }
 
 void WindowPicture::save_picture(const pc::VideoAdapter& video) {

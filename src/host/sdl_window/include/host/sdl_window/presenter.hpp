@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -10,17 +9,20 @@
 
 namespace host::sdl_window {
 
-// Where the window's painted canvas (0x00RRGGBB pixels, as wide as its pitch) goes to be seen.
+// Where the window's picture is painted (0x00RRGGBB pixels) to be seen.
 class Presenter {
   public:
-    // The window system's own framebuffer where SDL offers one (X11), else a renderer.
+    // The pixels that the window system shows where it shares them with the program: the
+    // window's framebuffer (X11) or buffers in shared memory (Wayland); else a canvas of the
+    // presenter's own, sent through a renderer.
     static std::unique_ptr<Presenter> for_window(SDL_Window* window);
     virtual ~Presenter() = default;
 
-    // The size in pixels that the canvas must have now; none while there is nothing to show on.
-    virtual std::optional<Size> output_size() = 0;
+    // The pixels to paint on now, as large as the window is in pixels; they hold what was
+    // painted on them last unless their size changed. None while there is nothing to paint on.
+    virtual std::optional<Canvas> canvas() = 0;
     // Shows the `changed` part of the canvas; the rest is as shown last.
-    virtual void show(const std::uint32_t* canvas, Size size, Rectangle changed) = 0;
+    virtual void show(Rectangle changed) = 0;
 };
 
 }  // namespace host::sdl_window

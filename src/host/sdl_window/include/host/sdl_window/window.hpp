@@ -57,15 +57,13 @@ class Window : public PolledOutput, private NativeWindow {
     void take_text(const char* utf8, KeystrokeQueue& keys);
     void toggle_full_screen();
 
-    // NativeWindow: the picture is shown where the presenter shows it.
-    std::optional<Size> output_size() override { return presenter_->output_size(); }
-    void show(const std::uint32_t* canvas, Size size, Rectangle area) override {
-        presenter_->show(canvas, size, area);
-    }
+    // NativeWindow: the picture is painted where the presenter shows it.
+    std::optional<Canvas> canvas() override { return presenter_->canvas(); }
+    void show(Rectangle area) override { presenter_->show(area); }
     void set_title(const char* title) override;
 
     SDL_Window* window_;
-    // Where the picture's canvas is shown.
+    // Where the picture is painted and shown.
     std::unique_ptr<Presenter> presenter_;
     std::unique_ptr<EventReader> event_reader_;
     int event_fd_ = -1;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "host/keys/keystroke_queue.hpp"
 #include "host/picture/picture_output.hpp"
@@ -50,14 +51,19 @@ class Window : public PictureOutput, private NativeWindow {
     void push(std::optional<pc::Keystroke> keystroke);
     void toggle_full_screen();
 
-    // NativeWindow: the picture is the client area's.
-    std::optional<Size> output_size() override;
-    void show(const std::uint32_t* canvas, Size size, Rectangle area) override;
+    // NativeWindow: the picture is painted on a canvas of the window's own, as large as its
+    // client area, and sent to it.
+    std::optional<Canvas> canvas() override;
+    void show(Rectangle area) override;
     void set_title(const char* title) override;
-    // Sends the `area` of `canvas`, `size` large, to the window's `device`.
-    static void send(HDC device, const std::uint32_t* canvas, Size size, Rectangle area);
+    // Sends the `area` of the canvas to the window's `device`.
+    void send(HDC device, Rectangle area) const;
 
     HWND window_ = nullptr;
+    // The picture as painted, in 0x00RRGGBB pixels, canvas_size_ large, top row first: Windows
+    // asks for parts of it again when it exposes them.
+    std::vector<std::uint32_t> canvas_;
+    Size canvas_size_{0, 0};
     WindowPicture picture_;
     bool is_closed_ = false;
     // Whether Print Screen's press came as a key-down: Windows often sends its release only.

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "host/picture/painter.hpp"
 #include "host/picture/window_updates.hpp"
@@ -28,19 +27,22 @@ FramePacer::Clock::duration refresh_interval_of(int rate);
 // What a WindowPicture needs of the window system's window that it is shown in.
 class NativeWindow {
   public:
-    // The size in pixels that the canvas must have now; none while there is nothing to show on.
-    virtual std::optional<Size> output_size() = 0;
-    // Shows the `area` of `canvas` (0x00RRGGBB pixels, `size` large, as wide as its pitch); the
-    // rest of the window is as shown last.
-    virtual void show(const std::uint32_t* canvas, Size size, Rectangle area) = 0;
+    // The pixels that the window shows (0x00RRGGBB), as large as the window is now in pixels:
+    // the picture is painted straight onto them. They hold what was painted on them last, unless
+    // their size changed or the window asked to be presented whole since. None while there is
+    // nothing to paint on: the window is not shown, or the window system still reads all of
+    // what it was given and tells the window when it is done.
+    virtual std::optional<Canvas> canvas() = 0;
+    // Shows the `area` of the canvas as painted now; the rest of the window is as shown last.
+    virtual void show(Rectangle area) = 0;
     virtual void set_title(const char* title) = 0;
 
   protected:
     ~NativeWindow() = default;
 };
 
-// A window's picture: the canvas that it paints the video adapter's picture on, sending the
-// window only what changed, at most once a display refresh; the picture saved when Print Screen
+// A window's picture: the video adapter's picture painted onto the window's own pixels, the window
+// told only what changed, at most once a display refresh; the picture saved when Print Screen
 // asked for it, and the title that tells for a while how that went.
 class WindowPicture {
   public:
@@ -57,14 +59,10 @@ class WindowPicture {
     // milliseconds until a present or title change that still waits is due, or -1.
     int present_if_due(const pc::VideoAdapter& video);
 
-    // The canvas as last painted, for a window system that asks for a part of it again; empty
-    // (0 x 0) before the first present.
-    const std::uint32_t* canvas() const { return canvas_.data(); }
-    Size canvas_size() const { return canvas_size_; }
-
   private:
     int present_picture_if_due(const pc::VideoAdapter& video);
-    void present(const pc::VideoAdapter& video);
+    // Whether the window had pixels to paint on.
+    bool present(const pc::VideoAdapter& video);
     // Saves the picture as shown and says in the title, for a while, how that went.
     void save_picture(const pc::VideoAdapter& video);
     // Puts the plain title back once its message has been shown long enough; the milliseconds
@@ -72,9 +70,6 @@ class WindowPicture {
     int restore_title_if_due();
 
     NativeWindow& window_;
-    // The window's picture as painted, in 0x00RRGGBB pixels, top row first.
-    std::vector<std::uint32_t> canvas_;
-    Size canvas_size_{0, 0};
     Painter painter_;
     WindowUpdates updates_;
 };
