@@ -1,5 +1,5 @@
 """Benchmarks of the built program as a whole, in a window on an X server of their own (Xvfb): the
-processor time it takes while idle, the window's key-to-present latency, what a burst of key
+time from its start to its window mapped, beside xterm's, the processor time it takes while idle, the window's key-to-present latency, what a burst of key
 events waiting in the window costs (processor and wall time to draw them, peak memory, and how
 long a SIGTERM takes to end the program with them waiting), the rate at which it
 takes redirected keys from a file (each key of the key table alone, a random mix of them, keys it
@@ -11,8 +11,8 @@ The run fails only when a benchmark cannot run or the program ends with a status
 
 The programs are named by the environment: PENTRAIL (the program), CLOSE_WINDOW (the end-to-end
 tests' closing tool, which their display module needs), TYPE_KEYS (their tool that types a burst
-of keys) and LATENCY (the window latency program,
-which may not be built yet).
+of keys), LATENCY (the window latency program) and WINDOW_START (the tool that times a start
+to the window mapped), which may not be built yet.
 """
 
 import dataclasses
@@ -20,6 +20,7 @@ import os
 import random
 import re
 import signal
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -36,6 +37,12 @@ from pictures import BLACK, differences  # noqa: E402
 TITLE = "PENTRAIL"
 MIB = 1 << 20
 TIME = "/usr/bin/time"
+XTERM = "/usr/bin/xterm"
+
+# The start-up's rounds: in each, the program, xterm and a bare Xlib window start one after
+# another, so that a load on the machine weighs on all alike.
+START_ROUNDS = 9
+START_GOAL = "at most 0.5 x xterm"
 
 IDLE_SECONDS = 10.0
 # Time for the program to settle after its window is shown, before the idle time is measured.
@@ -231,6 +238,58 @@ def bench_latency(display, report):
         "window latency, median",
         f"{median.group(1)} ms" if median else "see its output",
         f"under {LATENCY_GOAL_MS:g} ms",
+    )
+
+
+# Start-up -------------------------------------------------------------------------------------
+
+
+def window_start_tool():
+    path = os.environ.get("WINDOW_START", "")
+    return path if os.path.isfile(path) and os.access(path, os.X_OK) else None
+
+
+def start_up_milliseconds(tool, command, environment):
+    """The time from starting `command` to its first window mapped, as the start-up tool
+    measured it; None when it mapped none."""
+    done = subprocess.run(
+        [tool, *command], env=environment, capture_output=True, text=True, timeout=60
+    )
+    return float(done.stdout) if done.returncode == 0 else None
+
+
+def bench_start_up(display, report):
+    section(
+        f"Start-up: from exec to the window mapped, {START_ROUNDS} rounds, each program in turn"
+    )
+    tool = window_start_tool()
+    if not tool:
+        print(f"  WINDOW_START={os.environ.get('WINDOW_START', '')!r} names no built tool yet")
+        report.add("start-up, exec to window mapped", "not measured", START_GOAL)
+        return
+    environment = {**harness.program_environment(), "DISPLAY": display.name}
+    programs = {"pentrail": [harness.BINARY], "xterm": [XTERM], "a bare Xlib window": [tool, "--bare"]}
+    times = {name: [] for name in programs}
+    for _ in range(START_ROUNDS):
+        for name, command in programs.items():
+            times[name].append(start_up_milliseconds(tool, command, environment))
+    medians = {
+        name: statistics.median(values) if None not in values else None
+        for name, values in times.items()
+    }
+    for name, median in medians.items():
+        shown_median = f"{median:.1f} ms" if median is not None else "no window mapped"
+        print(f"  {name}: median {shown_median}")
+    pentrail, xterm = medians["pentrail"], medians["xterm"]
+    if pentrail is None or xterm is None:
+        report.add("start-up, exec to window mapped", "not measured", START_GOAL)
+        return
+    ratio = pentrail / xterm
+    print(f"  pentrail / xterm: {ratio:.2f}")
+    report.add(
+        "start-up, exec to window mapped",
+        f"{pentrail:.1f} ms, xterm {xterm:.1f} ms: {ratio:.2f} x",
+        START_GOAL,
     )
 
 
@@ -484,6 +543,7 @@ def main():
     print(f"pentrail: {harness.BINARY}")
     with virtual_display.VirtualDisplay() as display:
         print(f"Xvfb display {display.name}, screen {virtual_display.SCREEN}")
+        bench_start_up(display, report)
         bench_idle(display, report)
         display.wait_until_no_window(TITLE)
         bench_latency(display, report)
