@@ -98,6 +98,44 @@ void keep_the_console_keyboard(const VideoDriver& driver, Terminal& terminal) {
     }
 }
 
+// While it lives, Xlib reads no table of compose sequences: SDL's X11 driver opens Xlib's own
+// input method as it starts, which reads the locale's table (thousands of lines, a third of the
+// time to the first window), for text the program never composes: its keys count by their
+// position, each character comes from its own key. Compose(5)'s XCOMPOSEFILE names the table to
+// read instead, an empty one; it is the program's own only meanwhile, and then as before.
+class ComposeTableLeftUnread {
+  public:
+    ComposeTableLeftUnread() : before_(value_of(variable)) { ::setenv(variable, "/dev/null", 1); }
+    ~ComposeTableLeftUnread() {
+        if (before_) {
+            ::setenv(variable, before_->c_str(), 1);
+        } else {
+            ::unsetenv(variable);
+        }
+    }
+    ComposeTableLeftUnread(const ComposeTableLeftUnread&) = delete;
+    ComposeTableLeftUnread& operator=(const ComposeTableLeftUnread&) = delete;
+
+  private:
+    static constexpr const char* variable = "XCOMPOSEFILE";
+    static std::optional<std::string> value_of(const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    }
+
+    std::optional<std::string> before_;
+};
+
+// Starts SDL's video with `driver`; true when it started.
+bool start_video(const VideoDriver& driver) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.name);
+    std::optional<ComposeTableLeftUnread> compose_table_left_unread;
+    if (std::string_view(driver.name) == x11.name) {
+        compose_table_left_unread.emplace();
+    }
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
 // The whole-number scale of the first window: as large as fits the screen comfortably.
 int first_scale_on_the_screen() {
     SDL_Rect usable{};
@@ -149,9 +187,8 @@ std::unique_ptr<Window> Window::open(Terminal& terminal) {
     // picture changed; a renderer behind it would redraw and resend the whole window each time.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     for (const VideoDriver& driver : drivers) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.name);
         keep_the_console_keyboard(driver, terminal);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (!start_video(driver)) {
             continue;
         }
         const int scale = first_scale_on_the_screen();
