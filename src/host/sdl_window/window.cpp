@@ -263,7 +263,7 @@ void Window::take_events(KeystrokeQueue& keys) {
         if (key_events_.empty()) {
             let_held_keys_through(key_events_let_through_at_once);
         }
-        SDL_PumpEvents();
+        pump_if_events_may_wait();
         SDL_Event event;
         while (take_event(event)) {
             take_window_event(event);
@@ -275,6 +275,15 @@ void Window::take_events(KeystrokeQueue& keys) {
             key_events_.pop_front();
         }
     } while (keys.room() >= most_keystrokes_of_an_event && has_held_keys());
+}
+
+void Window::pump_if_events_may_wait() {
+    // SDL's pump reads the connection each time, and Xlib reads it again after each key release
+    // that ends its queue: only where something came is it worth it.
+    if (may_have_unread_events_ || needs_polling() || has_queued_events()) {
+        SDL_PumpEvents();
+        may_have_unread_events_ = false;
+    }
 }
 
 void Window::take_window_event(const SDL_Event& event) {
@@ -334,15 +343,22 @@ void Window::take_text(const char* utf8, KeystrokeQueue& keys) {
     });
 }
 
+void Window::show(const std::uint32_t* canvas, Size size, Rectangle area) {
+    presenter_->show(canvas, size, area);
+    may_have_unread_events_ = true;
+}
+
 void Window::set_title(const char* title) {
     SDL_SetWindowTitle(window_, title);
     set_latin1_title(window_, title);
+    may_have_unread_events_ = true;
 }
 
 void Window::toggle_full_screen() {
     const bool is_full_screen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window_, is_full_screen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     picture_.need_whole_present();
+    may_have_unread_events_ = true;
 }
 
 }  // namespace host::sdl_window

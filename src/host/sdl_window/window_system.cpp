@@ -278,6 +278,10 @@ bool has_held_keys() {
     return !held_keys.empty();
 }
 
+bool has_queued_events() {
+    return held_display && XEventsQueued(held_display, QueuedAlready) > 0;
+}
+
 void let_held_keys_through(std::size_t count) {
     if (!held_display) {
         return;

@@ -51,6 +51,8 @@ void hold_back_key_events(SDL_Window* window);
 bool has_held_keys();
 // Puts up to `count` of the held key events, the oldest first, where SDL's next pump takes them.
 void let_held_keys_through(std::size_t count);
+// Whether Xlib's queue holds events, read from the server or let through, for SDL's next pump.
+bool has_queued_events();
 #else
 // Built without Xlib, the program leaves the X server's going away to Xlib's own handler, which
 // exits with status 1, and holds no key events: they all wait in Xlib's queue for SDL.
@@ -61,6 +63,9 @@ inline bool has_held_keys() {
     return false;
 }
 inline void let_held_keys_through(std::size_t) {}
+inline bool has_queued_events() {
+    return false;
+}
 #endif
 
 }  // namespace host::sdl_window
