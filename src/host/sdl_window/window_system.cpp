@@ -282,18 +282,22 @@ bool has_queued_events() {
     return held_display && XEventsQueued(held_display, QueuedAlready) > 0;
 }
 
-void let_held_keys_through(std::size_t count) {
+std::size_t let_held_keys_through_to_a_release(std::size_t most) {
     if (!held_display) {
-        return;
+        return 0;
     }
+    const auto release = std::find_if(held_keys.begin(), held_keys.end(),
+                                      [](const HeldKey& key) { return !key.is_press; });
+    const auto count = std::min(
+        {most, held_keys.size(), static_cast<std::size_t>(release - held_keys.begin()) + 1});
+    const auto through = held_keys.begin() + static_cast<std::ptrdiff_t>(count);
     // Each event put back goes before those already there: the newest first.
-    const auto through = held_keys.begin() + static_cast<std::ptrdiff_t>(
-                                                 std::min(count, held_keys.size()));
     for (auto key = std::make_reverse_iterator(through); key != held_keys.rend(); ++key) {
         XEvent event = rebuilt(*key);
         XPutBackEvent(held_display, &event);
     }
     held_keys.erase(held_keys.begin(), through);
+    return count;
 }
 #endif
 

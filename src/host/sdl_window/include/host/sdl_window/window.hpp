@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -52,6 +53,9 @@ class Window : public PolledOutput, private NativeWindow {
     // SDL's event filter: a key event goes into the program's own queue, which has no bound,
     // rather than SDL's, which drops events beyond its room.
     static int keep_key_event(void* window, SDL_Event* event);
+    // Lets held key events through to SDL, up to the next release, within what is left of
+    // `key_events_to_let_through_`.
+    void let_held_keys_through();
     // Has SDL read and sort the window system's events, where some may wait.
     void pump_if_events_may_wait();
     void take_window_event(const SDL_Event& event);
@@ -78,6 +82,8 @@ class Window : public PolledOutput, private NativeWindow {
     bool may_have_unread_events_ = true;
     // The key events that SDL reported, oldest first, not yet made keystrokes.
     std::deque<SDL_Event> key_events_;
+    // How many more held key events go on to SDL in this pump of its.
+    std::size_t key_events_to_let_through_ = 0;
     Keyboard keyboard_;
     // The keys held down now; SDL's Wayland driver makes their auto-repeat when it is looked at.
     std::bitset<SDL_NUM_SCANCODES> keys_held_;
