@@ -136,8 +136,10 @@ int EventLoop::display_timeout_ms() {
 }
 
 bool EventLoop::sleep(int extra_fd, bool watch_terminal, int timeout_ms) {
-    // Bytes read ahead of the keys are taken at once, though the terminal has nothing new.
-    if (watch_terminal && terminal_.has_read_ahead()) {
+    // Bytes read ahead of the keys, and the display's events read already, are taken at once,
+    // though their descriptors have nothing new.
+    if ((watch_terminal && terminal_.has_read_ahead()) ||
+        (display_ && display_->has_events_waiting())) {
         timeout_ms = 0;
     }
     std::array<pollfd, 5> watched{{

@@ -289,6 +289,10 @@ void Window::take_events(KeystrokeQueue& keys) {
     } while (keys.room() >= most_keystrokes_of_an_event && has_held_keys());
 }
 
+bool Window::has_events_waiting() const {
+    return may_have_unread_events_ || has_queued_events() || has_held_keys();
+}
+
 void Window::pump_if_events_may_wait() {
     // SDL's pump reads the connection each time, and Xlib reads it again after each key release
     // that ends its queue: only where something came is it worth it.

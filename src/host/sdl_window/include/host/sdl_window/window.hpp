@@ -42,6 +42,7 @@ class Window : public PolledOutput, private NativeWindow {
     // The window system's connection; some drivers offer none.
     int event_fd() const override { return event_fd_; }
     void note_events_ready() override { may_have_unread_events_ = true; }
+    bool has_events_waiting() const override;
     // Also while a key is held where SDL makes its auto-repeat itself, when it is looked at.
     bool needs_polling() const override {
         return event_fd_ < 0 || (repeats_when_looked_at_ && keys_held_.any());
