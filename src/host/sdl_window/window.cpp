@@ -290,13 +290,17 @@ void Window::take_events(KeystrokeQueue& keys) {
 }
 
 bool Window::has_events_waiting() const {
-    return may_have_unread_events_ || has_queued_events() || has_held_keys();
+    return has_events_for_sdl() || has_held_keys();
+}
+
+bool Window::has_events_for_sdl() const {
+    return may_have_unread_events_ || has_queued_events();
 }
 
 void Window::pump_if_events_may_wait() {
     // SDL's pump reads the connection each time, and Xlib reads it again after each key release
     // that ends its queue: only where something came is it worth it.
-    if (may_have_unread_events_ || needs_polling() || has_queued_events()) {
+    if (has_events_for_sdl() || needs_polling()) {
         SDL_PumpEvents();
         may_have_unread_events_ = false;
     }

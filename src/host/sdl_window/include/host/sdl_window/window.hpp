@@ -57,6 +57,9 @@ class Window : public PolledOutput, private NativeWindow {
     // Lets held key events through to SDL, up to the next release, within what is left of
     // `key_events_to_let_through_`.
     void let_held_keys_through();
+    // Whether SDL's pump would find events: in the connection since it was found readable or
+    // since the window talked to the server, or in Xlib's queue.
+    bool has_events_for_sdl() const;
     // Has SDL read and sort the window system's events, where some may wait.
     void pump_if_events_may_wait();
     void take_window_event(const SDL_Event& event);
