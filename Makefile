@@ -70,7 +70,8 @@ WINDOW_TOOLS := CLOSE_WINDOW=$(BUILD_DIR)/tests/e2e/e2e_close_window \
 bench: bench-deps build web windows
 	@$(BUILD_DIR)/bench/pentrail_bench
 	@PENTRAIL=$(BUILD_DIR)/pentrail $(WINDOW_TOOLS) \
-		LATENCY=$(BUILD_DIR)/bench/pentrail_window_latency /usr/bin/python3 bench/system_bench.py
+		LATENCY=$(BUILD_DIR)/bench/pentrail_window_latency \
+		WINDOW_START=$(BUILD_DIR)/bench/pentrail_window_start /usr/bin/python3 bench/system_bench.py
 	@/usr/bin/python3 bench/web_bench.py $(PAGE_DIR)
 	@PENTRAIL=$(BUILD_DIR)/pentrail /usr/bin/python3 bench/terminal_bytes.py
 	@PENTRAIL_WINDOWS=$(WINDOWS_DIR)/pentrail.exe PENTRAIL=$(BUILD_DIR)/pentrail $(WINDOW_TOOLS) \

@@ -1,20 +1,21 @@
 """Benchmarks of the built program as a whole, in a window on an X server of their own (Xvfb): the
-processor time it takes while idle, the window's key-to-present latency, the window's peak memory
-on X11 beside a plain xterm's and on Wayland (weston, its X11 back end) beside the window's on X11,
-what a burst of key
-events waiting in the window costs (processor and wall time to draw them, peak memory, and how
-long a SIGTERM takes to end the program with them waiting), the rate at which it
-takes redirected keys from a file (each key of the key table alone, a random mix of them, keys it
-ignores) and from a pipe, each beside what `cat` does with the same input, what it leaves of a
-file or a pipe after Q, and its peak resident size.
+time from its start to its window mapped, beside xterm's, the processor time it takes while idle,
+the window's key-to-present latency, the window's peak memory on X11 beside a plain xterm's and on
+Wayland (weston, its X11 back end) beside the window's on X11, what a burst of key events waiting
+in the window costs (processor and wall time to draw them, peak memory and the reads of its
+connection, each beside xterm's for the same burst, and how long a SIGTERM takes to end the
+program with them waiting), the rate at which it takes redirected keys from a file (each key of
+the key table alone, a random mix of them, keys it ignores) and from a pipe, each beside what
+`cat` does with the same input, what it leaves of a file or a pipe after Q, and its peak resident
+size.
 
 Every figure is printed with its goal; none is asserted, so a slow figure never fails the run.
 The run fails only when a benchmark cannot run or the program ends with a status other than 0.
 
 The programs are named by the environment: PENTRAIL (the program), CLOSE_WINDOW (the end-to-end
 tests' closing tool, which their display module needs), TYPE_KEYS (their tool that types a burst
-of keys) and LATENCY (the window latency program,
-which may not be built yet).
+of keys), LATENCY (the window latency program) and WINDOW_START (the tool that times a start
+to the window mapped), which may not be built yet.
 """
 
 import collections
@@ -41,6 +42,15 @@ from pictures import BLACK, PALETTE, RED, differences  # noqa: E402
 TITLE = "PENTRAIL"
 MIB = 1 << 20
 TIME = "/usr/bin/time"
+XTERM = "/usr/bin/xterm"
+STRACE = "/usr/bin/strace"
+# The title of the xterm that a burst is typed into, beside the program's.
+XTERM_TITLE = "XTERM-BURST"
+
+# The start-up's rounds: in each, the program, xterm and a bare Xlib window start one after
+# another, so that a load on the machine weighs on all alike.
+START_ROUNDS = 9
+START_GOAL = "at most 0.5 x xterm"
 
 IDLE_SECONDS = 10.0
 # Time for the program to settle after its window is shown, before the idle time is measured.
@@ -239,6 +249,62 @@ def bench_latency(display, report):
     )
 
 
+# Start-up -------------------------------------------------------------------------------------
+
+
+def window_start_tool():
+    path = os.environ.get("WINDOW_START", "")
+    return path if os.path.isfile(path) and os.access(path, os.X_OK) else None
+
+
+def start_up_milliseconds(tool, command, environment):
+    """The time from starting `command` to its first window mapped, as the start-up tool
+    measured it; None when it mapped none."""
+    done = subprocess.run(
+        [tool, *command], env=environment, capture_output=True, text=True, timeout=60
+    )
+    return float(done.stdout) if done.returncode == 0 else None
+
+
+def bench_start_up(display, report):
+    section(
+        f"Start-up: from exec to the window mapped, {START_ROUNDS} rounds, each program in turn"
+    )
+    tool = window_start_tool()
+    if not tool:
+        print(f"  WINDOW_START={os.environ.get('WINDOW_START', '')!r} names no built tool yet")
+        report.add("start-up, exec to window mapped", "not measured", START_GOAL)
+        return
+    environment = {**harness.program_environment(), "DISPLAY": display.name}
+    programs = {
+        "pentrail": [harness.BINARY],
+        "xterm": [XTERM],
+        "a bare Xlib window": [tool, "--bare"],
+    }
+    times = {name: [] for name in programs}
+    for _ in range(START_ROUNDS):
+        for name, command in programs.items():
+            times[name].append(start_up_milliseconds(tool, command, environment))
+    medians = {
+        name: statistics.median(values) if None not in values else None
+        for name, values in times.items()
+    }
+    for name, median in medians.items():
+        shown_median = f"{median:.1f} ms" if median is not None else "no window mapped"
+        print(f"  {name}: median {shown_median}")
+    pentrail, xterm = medians["pentrail"], medians["xterm"]
+    if pentrail is None or xterm is None:
+        report.add("start-up, exec to window mapped", "not measured", START_GOAL)
+        return
+    ratio = pentrail / xterm
+    print(f"  pentrail / xterm: {ratio:.2f}")
+    report.add(
+        "start-up, exec to window mapped",
+        f"{pentrail:.1f} ms, xterm {xterm:.1f} ms: {ratio:.2f} x",
+        START_GOAL,
+    )
+
+
 # Redirected input -----------------------------------------------------------------------------
 
 
@@ -390,24 +456,137 @@ def start_with_keys_waiting(display, run, count):
     return pid, window
 
 
-def bench_burst_drawn(display, report, count):
+@dataclasses.dataclass
+class BurstCost:
+    processor_seconds: float
+    wall_seconds: float
+    peak_mib: float
+
+
+def burst_cost(pid, is_done, what):
+    """Continues the stopped process `pid`, waits until `is_done()`, and returns what the burst
+    cost it."""
+    used_before, at_start = processor_seconds(pid), time.monotonic()
+    os.kill(pid, signal.SIGCONT)
+    harness.wait_until(is_done, what, timeout=BURST_DEADLINE_SECONDS)
+    used, wall = processor_seconds(pid) - used_before, time.monotonic() - at_start
+    return BurstCost(used, wall, peak_resident_mib(pid))
+
+
+class RecvmsgCount:
+    """strace attached to every thread of the stopped process `pid`, counting its recvmsg calls
+    and those of them that found nothing (EAGAIN) until it is left."""
+
+    def __init__(self, pid):
+        self.output = tempfile.NamedTemporaryFile("r")
+        threads = [["-p", thread] for thread in os.listdir(f"/proc/{pid}/task")]
+        self.strace = subprocess.Popen(
+            [STRACE, "-c", "-e", "trace=recvmsg", "-o", self.output.name, *sum(threads, [])],
+            stderr=subprocess.PIPE,
+            text=True,
+        )
+        # strace tells of each thread it attached to.
+        for _ in threads:
+            self.strace.stderr.readline()
+
+    def leave(self):
+        """Detaches strace; returns the calls and the empty ones."""
+        self.strace.send_signal(signal.SIGINT)
+        self.strace.wait()
+        summary = self.output.read()
+        self.output.close()
+        row = re.search(r"^\s*[\d.]+\s+[\d.]+\s+\d+\s+(\d+)\s+(\d*)\s*recvmsg$", summary, re.M)
+        return (int(row.group(1)), int(row.group(2) or 0)) if row else (0, 0)
+
+
+def pentrail_burst(display, count, counts_recvmsg=False):
+    """The program's burst of `count` keys: what it cost, or with `counts_recvmsg`, its recvmsg
+    calls (in a run of their own, as strace slows it)."""
     with harness.TerminalRun(display=display.name) as run:
         pid, window = start_with_keys_waiting(display, run, count)
-        used_before, at_start = processor_seconds(pid), time.monotonic()
-        os.kill(pid, signal.SIGCONT)
-        harness.wait_for_no_differences(
-            lambda: differences(display.screenshot(window), burst_dots(count), BLACK),
+        counter = RecvmsgCount(pid) if counts_recvmsg else None
+        cost = burst_cost(
+            pid,
+            lambda: not differences(display.screenshot(window), burst_dots(count), BLACK),
             f"the picture of {count} keys",
-            timeout=BURST_DEADLINE_SECONDS,
         )
-        used, wall = processor_seconds(pid) - used_before, time.monotonic() - at_start
-        peak = peak_resident_mib(pid)
+        calls = counter.leave() if counter else None
         run.terminal.press("q")
-        report.note_status(f"{count} waiting keys drawn, ended by Q", run.exit_status())
-    print(f"  {count} keys drawn: {used:.2f} s processor time, {wall:.2f} s wall time")
-    print(f"  peak resident size {peak:.1f} MiB")
-    report.add(f"{count} waiting keys drawn", f"{used:.2f} s processor, {wall:.2f} s wall", "linear")
-    report.add(f"{count} waiting keys, peak memory", f"{peak:.1f} MiB", "bounded")
+        status = run.exit_status()
+    return cost, calls, status
+
+
+def xterm_burst(display, count, counts_recvmsg=False):
+    """The same burst typed into xterm, whose shell reads it raw, unechoed, to its last byte."""
+    with tempfile.TemporaryDirectory(prefix="pentrail-xterm-") as directory:
+        ready, done = os.path.join(directory, "ready"), os.path.join(directory, "done")
+        script = f'stty raw -echo && : >"$0" && head -c {count} >/dev/null && : >"$1"; sleep 600'
+        xterm = subprocess.Popen(
+            [XTERM, "-T", XTERM_TITLE, "-e", "/bin/sh", "-c", script, ready, done],
+            env={**harness.program_environment(), "DISPLAY": display.name},
+            stderr=subprocess.DEVNULL,
+        )
+        try:
+            window = display.wait_for_window(XTERM_TITLE)
+            harness.wait_until(lambda: os.path.exists(ready), "xterm's shell to read raw")
+            os.kill(xterm.pid, signal.SIGSTOP)
+            display.type_burst(window, burst_keys(count))
+            counter = RecvmsgCount(xterm.pid) if counts_recvmsg else None
+            cost = burst_cost(xterm.pid, lambda: os.path.exists(done), f"xterm's {count} keys")
+            calls = counter.leave() if counter else None
+        finally:
+            xterm.terminate()
+            xterm.wait()
+    display.wait_until_no_window(XTERM_TITLE)
+    return cost, calls
+
+
+def ratio_of(value, peer):
+    return f"{value / peer:.2f} x" if peer > 0 else "-"
+
+
+def bench_burst_drawn(display, report, count):
+    cost, _, status = pentrail_burst(display, count)
+    report.note_status(f"{count} waiting keys drawn, ended by Q", status)
+    display.wait_until_no_window(TITLE)
+    peer, _ = xterm_burst(display, count)
+    print(
+        f"  {count} keys drawn: {cost.processor_seconds:.2f} s processor time,"
+        f" {cost.wall_seconds:.2f} s wall time; xterm {peer.processor_seconds:.2f} s,"
+        f" {peer.wall_seconds:.2f} s"
+    )
+    print(f"  peak resident size {cost.peak_mib:.1f} MiB; xterm {peer.peak_mib:.1f} MiB")
+    processor_ratio = ratio_of(cost.processor_seconds, peer.processor_seconds)
+    report.add(
+        f"{count} waiting keys drawn",
+        f"{cost.processor_seconds:.2f} s processor, {cost.wall_seconds:.2f} s wall"
+        f" (xterm {peer.processor_seconds:.2f} s: {processor_ratio})",
+        "linear, under xterm's",
+    )
+    memory_ratio = ratio_of(cost.peak_mib, peer.peak_mib)
+    report.add(
+        f"{count} waiting keys, peak memory",
+        f"{cost.peak_mib:.1f} MiB (xterm {peer.peak_mib:.1f}: {memory_ratio})",
+        "bounded, under xterm's",
+    )
+
+
+def bench_burst_reads(display, report, count):
+    """How often the window and xterm read their connection for a burst that waits whole."""
+    _, (calls, empty), status = pentrail_burst(display, count, counts_recvmsg=True)
+    report.note_status(f"{count} waiting keys under strace, ended by Q", status)
+    display.wait_until_no_window(TITLE)
+    _, (peer_calls, peer_empty) = xterm_burst(display, count, counts_recvmsg=True)
+    print(
+        f"  {count} keys: {calls} recvmsg calls, {empty} of them empty (EAGAIN);"
+        f" xterm {peer_calls}, {peer_empty} empty"
+    )
+    report.add(
+        f"{count} waiting keys, recvmsg calls",
+        f"{calls}, {empty} empty (xterm {peer_calls}, {peer_empty} empty:"
+        f" {ratio_of(calls, peer_calls)})",
+        "read as they come, not polled",
+    )
 
 
 def bench_burst_signal(display, report, count):
@@ -426,12 +605,15 @@ def bench_burst_signal(display, report, count):
 
 
 def bench_bursts(display, report):
-    section("A burst of keys typed while the program is stopped, then drawn or ended by SIGTERM")
+    section(
+        "A burst of keys typed while the program is stopped, then drawn or ended by SIGTERM;"
+        " the same burst typed into a stopped xterm"
+    )
     for count in BURST_SIZES:
         bench_burst_drawn(display, report, count)
-        display.wait_until_no_window(TITLE)
         bench_burst_signal(display, report, count)
         display.wait_until_no_window(TITLE)
+    bench_burst_reads(display, report, BURST_SIZES[-1])
 
 
 def random_keys(size, seed, keys=KEYS):
@@ -602,6 +784,7 @@ def main():
     print(f"pentrail: {harness.BINARY}")
     with virtual_display.VirtualDisplay() as display:
         print(f"Xvfb display {display.name}, screen {virtual_display.SCREEN}")
+        bench_start_up(display, report)
         bench_idle(display, report)
         display.wait_until_no_window(TITLE)
         bench_latency(display, report)

@@ -33,8 +33,11 @@ def needed_libraries(binary):
 
 
 def package_of_library(binary, library):
-    """The installed package that holds `library` as the dynamic linker finds it for `binary`."""
-    path = re.search(rf"^\s*{re.escape(library)} => (\S+)", output_of(["ldd", binary]), re.M)
+    """The installed package that holds `library` as the dynamic linker finds it for `binary`
+    (ldd shows the dynamic linker itself, which the C++ runtime linked in names too, by its path
+    alone)."""
+    name = re.escape(library)
+    path = re.search(rf"^\s*(?:{name} => )?(\S*/{name})\s", output_of(["ldd", binary]), re.M)
     # Where /lib is a link to /usr/lib, the packages may name either.
     for candidate in (path.group(1), "/usr" + path.group(1)):
         found = subprocess.run(

@@ -169,6 +169,15 @@ class WindowTest(virtual_display.DisplayTestCase):
             self.display.press(window, "q")
             self.assert_ended_normally(run)
 
+    def test_a_dead_key_composes_nothing_with_the_key_after_it(self):
+        # Composed, the accent and A would be one character, no key of the program's.
+        with harness.TerminalRun(display=self.display.name) as run:
+            window = self.start_with_window(run)
+            self.display.press(window, "dead_acute", "a", "dead_grave", "d", "d")
+            self.wait_for_picture(window, {(159, 100), CENTRE, (161, 100)}, BLACK, "A, D and D")
+            self.display.press(window, "q")
+            self.assert_ended_normally(run)
+
     def test_keys_at_the_terminal_act_as_in_the_window_and_q_ends(self):
         with harness.TerminalRun(display=self.display.name) as run:
             window = self.start_with_window(run)

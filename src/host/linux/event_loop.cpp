@@ -47,6 +47,8 @@ void EventLoop::keep_display_alive() {
     }
     next_look_at_display_ = now + display_look_interval;
     stop_if_asked();
+    // A look that does not wait, for what came meanwhile.
+    sleep(-1, false, 0);
     take_display_events_dropping_keys();
     present_if_due();
 }
@@ -133,9 +135,11 @@ int EventLoop::display_timeout_ms() {
     return timeout_ms;
 }
 
-bool EventLoop::sleep(int extra_fd, bool watch_terminal, int timeout_ms) const {
-    // Bytes read ahead of the keys are taken at once, though the terminal has nothing new.
-    if (watch_terminal && terminal_.has_read_ahead()) {
+bool EventLoop::sleep(int extra_fd, bool watch_terminal, int timeout_ms) {
+    // Bytes read ahead of the keys, and the display's events read already, are taken at once,
+    // though their descriptors have nothing new.
+    if ((watch_terminal && terminal_.has_read_ahead()) ||
+        (display_ && display_->has_events_waiting())) {
         timeout_ms = 0;
     }
     std::array<pollfd, 5> watched{{
@@ -145,7 +149,13 @@ bool EventLoop::sleep(int extra_fd, bool watch_terminal, int timeout_ms) const {
         {display_ ? display_->event_fd() : -1, POLLIN, 0},
         {display_ ? display_->output_fd() : -1, POLLOUT, 0},
     }};
-    return ::poll(watched.data(), watched.size(), timeout_ms) > 0 && watched[0].revents != 0;
+    if (::poll(watched.data(), watched.size(), timeout_ms) <= 0) {
+        return false;
+    }
+    if (watched[3].revents != 0) {
+        display_->note_events_ready();
+    }
+    return watched[0].revents != 0;
 }
 
 }  // namespace host

@@ -31,8 +31,9 @@ struct EventTypes {
 constexpr EventTypes key_events{SDL_KEYDOWN, SDL_MOUSEMOTION - 1};
 constexpr std::size_t most_keystrokes_of_an_event = SDL_TEXTINPUTEVENT_TEXT_SIZE - 1;
 static_assert(KeystrokeQueue::capacity >= most_keystrokes_of_an_event);
-// How many held-back key events go on to SDL at a time: few, as SDL's work for each grows with
-// the number waiting with it in Xlib's queue.
+// How many held-back key events go on to SDL for one pump of its: few, as the program takes only
+// so many keystrokes at a time. They go on a release at a time, the release last in Xlib's
+// queue, where SDL's look for an auto-repeat behind it reads the connection once, not twice.
 constexpr std::size_t key_events_let_through_at_once = KeystrokeQueue::capacity;
 
 constexpr bool is_within(EventTypes types, Uint32 type) {
@@ -98,6 +99,44 @@ void keep_the_console_keyboard(const VideoDriver& driver, Terminal& terminal) {
     }
 }
 
+// While it lives, Xlib reads no table of compose sequences: SDL's X11 driver opens Xlib's own
+// input method as it starts, which reads the locale's table (thousands of lines, a third of the
+// time to the first window), for text the program never composes: its keys count by their
+// position, each character comes from its own key. Compose(5)'s XCOMPOSEFILE names the table to
+// read instead, an empty one; it is the program's own only meanwhile, and then as before.
+class ComposeTableLeftUnread {
+  public:
+    ComposeTableLeftUnread() : before_(value_of(variable)) { ::setenv(variable, "/dev/null", 1); }
+    ~ComposeTableLeftUnread() {
+        if (before_) {
+            ::setenv(variable, before_->c_str(), 1);
+        } else {
+            ::unsetenv(variable);
+        }
+    }
+    ComposeTableLeftUnread(const ComposeTableLeftUnread&) = delete;
+    ComposeTableLeftUnread& operator=(const ComposeTableLeftUnread&) = delete;
+
+  private:
+    static constexpr const char* variable = "XCOMPOSEFILE";
+    static std::optional<std::string> value_of(const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    }
+
+    std::optional<std::string> before_;
+};
+
+// Starts SDL's video with `driver`; true when it started.
+bool start_video(const VideoDriver& driver) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.name);
+    std::optional<ComposeTableLeftUnread> compose_table_left_unread;
+    if (std::string_view(driver.name) == x11.name) {
+        compose_table_left_unread.emplace();
+    }
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
 // The whole-number scale of the first window: as large as fits the screen comfortably.
 int first_scale_on_the_screen() {
     SDL_Rect usable{};
@@ -149,9 +188,8 @@ std::unique_ptr<Window> Window::open(Terminal& terminal) {
     // picture changed; a renderer behind it would redraw and resend the whole window each time.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     for (const VideoDriver& driver : drivers) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.name);
         keep_the_console_keyboard(driver, terminal);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (!start_video(driver)) {
             continue;
         }
         const int scale = first_scale_on_the_screen();
@@ -207,8 +245,18 @@ int Window::keep_key_event(void* window, SDL_Event* event) {
     if (!is_within(key_events, event->type)) {
         return 1;
     }
-    static_cast<Window*>(window)->key_events_.push_back(*event);
+    auto& self = *static_cast<Window*>(window);
+    self.key_events_.push_back(*event);
+    // SDL has looked for an auto-repeat behind the release: the next held keys go on at once,
+    // in the pump going on.
+    if (event->type == SDL_KEYUP) {
+        self.let_held_keys_through();
+    }
     return 0;
+}
+
+void Window::let_held_keys_through() {
+    key_events_to_let_through_ -= let_held_keys_through_to_a_release(key_events_to_let_through_);
 }
 
 int Window::present_if_due(const pc::VideoAdapter& video) {
@@ -224,9 +272,10 @@ void Window::take_events(KeystrokeQueue& keys) {
     }
     do {
         if (key_events_.empty()) {
-            let_held_keys_through(key_events_let_through_at_once);
+            key_events_to_let_through_ = key_events_let_through_at_once;
+            let_held_keys_through();
         }
-        SDL_PumpEvents();
+        pump_if_events_may_wait();
         SDL_Event event;
         while (take_event(event)) {
             take_window_event(event);
@@ -238,6 +287,23 @@ void Window::take_events(KeystrokeQueue& keys) {
             key_events_.pop_front();
         }
     } while (keys.room() >= most_keystrokes_of_an_event && has_held_keys());
+}
+
+bool Window::has_events_waiting() const {
+    return has_events_for_sdl() || has_held_keys();
+}
+
+bool Window::has_events_for_sdl() const {
+    return may_have_unread_events_ || has_queued_events();
+}
+
+void Window::pump_if_events_may_wait() {
+    // SDL's pump reads the connection each time, and Xlib reads it again after each key release
+    // that ends its queue: only where something came is it worth it.
+    if (has_events_for_sdl() || needs_polling()) {
+        SDL_PumpEvents();
+        may_have_unread_events_ = false;
+    }
 }
 
 void Window::take_window_event(const SDL_Event& event) {
@@ -297,15 +363,22 @@ void Window::take_text(const char* utf8, KeystrokeQueue& keys) {
     });
 }
 
+void Window::show(Rectangle area) {
+    presenter_->show(area);
+    may_have_unread_events_ = true;
+}
+
 void Window::set_title(const char* title) {
     SDL_SetWindowTitle(window_, title);
     set_latin1_title(window_, title);
+    may_have_unread_events_ = true;
 }
 
 void Window::toggle_full_screen() {
     const bool is_full_screen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window_, is_full_screen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     picture_.need_whole_present();
+    may_have_unread_events_ = true;
 }
 
 }  // namespace host::sdl_window

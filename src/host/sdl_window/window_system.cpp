@@ -11,6 +11,7 @@
 #include "window_system.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <optional>
@@ -36,7 +37,6 @@
 #include <wayland-client.h>
 
 #include <array>
-#include <cstdint>
 
 #include "host/posix/signals_held_off.hpp"
 #endif
@@ -218,22 +218,48 @@ void end_quietly_when_the_window_system_goes_away() {
 
 namespace {
 
+// A held key event, as small as a keystroke: what SDL reads of a key event (press or release, the
+// key, the modifiers and the time) beside what all of them share, which `key_event_rest` keeps.
+struct HeldKey {
+    std::uint32_t time;
+    std::uint16_t state;
+    std::uint8_t keycode;
+    bool is_press;
+};
+static_assert(sizeof(HeldKey) == 8);
+
 // The connection whose key events are held, Xlib's own conversion of its key events from the
-// protocol, and the key events read but not yet let through.
+// protocol, what the key events share (the last one converted), and the key events read but not
+// yet let through.
 ::Display* held_display = nullptr;
 using WireToEvent = Bool (*)(::Display*, XEvent*, xEvent*);
 WireToEvent convert_key_press = nullptr;
 WireToEvent convert_key_release = nullptr;
-std::deque<XKeyEvent> held_keys;
+XKeyEvent key_event_rest{};
+std::deque<HeldKey> held_keys;
 
 // Called by Xlib for each key event it reads; false keeps the event out of its queue.
 Bool hold_key_event(::Display* display, XEvent* event, xEvent* wire) {
-    const WireToEvent convert = (wire->u.u.type & 0x7F) == KeyPress ? convert_key_press
-                                                                     : convert_key_release;
-    if (convert(display, event, wire)) {
-        held_keys.push_back(event->xkey);
+    const bool is_press = (wire->u.u.type & 0x7F) == KeyPress;
+    if ((is_press ? convert_key_press : convert_key_release)(display, event, wire)) {
+        const XKeyEvent& key = event->xkey;
+        key_event_rest = key;
+        // The protocol's time, state and key code are of 32, 16 and 8 bits.
+        held_keys.push_back({static_cast<std::uint32_t>(key.time),
+                             static_cast<std::uint16_t>(key.state),
+                             static_cast<std::uint8_t>(key.keycode), is_press});
     }
     return False;
+}
+
+XEvent rebuilt(const HeldKey& key) {
+    XEvent event{};
+    event.xkey = key_event_rest;
+    event.xkey.type = key.is_press ? KeyPress : KeyRelease;
+    event.xkey.time = key.time;
+    event.xkey.state = key.state;
+    event.xkey.keycode = key.keycode;
+    return event;
 }
 
 }  // namespace
@@ -252,19 +278,26 @@ bool has_held_keys() {
     return !held_keys.empty();
 }
 
-void let_held_keys_through(std::size_t count) {
+bool has_queued_events() {
+    return held_display && XEventsQueued(held_display, QueuedAlready) > 0;
+}
+
+std::size_t let_held_keys_through_to_a_release(std::size_t most) {
     if (!held_display) {
-        return;
+        return 0;
     }
+    const auto release = std::find_if(held_keys.begin(), held_keys.end(),
+                                      [](const HeldKey& key) { return !key.is_press; });
+    const auto count = std::min(
+        {most, held_keys.size(), static_cast<std::size_t>(release - held_keys.begin()) + 1});
+    const auto through = held_keys.begin() + static_cast<std::ptrdiff_t>(count);
     // Each event put back goes before those already there: the newest first.
-    const auto through = held_keys.begin() + static_cast<std::ptrdiff_t>(
-                                                 std::min(count, held_keys.size()));
     for (auto key = std::make_reverse_iterator(through); key != held_keys.rend(); ++key) {
-        XEvent event{};
-        event.xkey = *key;
+        XEvent event = rebuilt(*key);
         XPutBackEvent(held_display, &event);
     }
     held_keys.erase(held_keys.begin(), through);
+    return count;
 }
 #endif
 

@@ -45,12 +45,17 @@ void end_quietly_when_the_window_system_goes_away();
 
 // On X11, the key events read from the server wait here, in their order, instead of in Xlib's
 // queue: at each key release SDL looks through that whole queue for the press of an auto-repeat,
-// which makes a flood of waiting keys cost the square of their number. They go on to SDL a few at
-// a time, by `let_held_keys_through`. Elsewhere, nothing is held.
+// which makes a flood of waiting keys cost the square of their number, and then reads the
+// connection twice when it found none (once where the release ends the queue). They go on to SDL
+// a few at a time, each run ending with a release, by `let_held_keys_through_to_a_release`.
+// Elsewhere, nothing is held.
 void hold_back_key_events(SDL_Window* window);
 bool has_held_keys();
-// Puts up to `count` of the held key events, the oldest first, where SDL's next pump takes them.
-void let_held_keys_through(std::size_t count);
+// Puts the held key events up to the oldest release, at most `most`, the oldest first, where
+// SDL's next pump, or the one going on, takes them; how many.
+std::size_t let_held_keys_through_to_a_release(std::size_t most);
+// Whether Xlib's queue holds events, read from the server or let through, for SDL's next pump.
+bool has_queued_events();
 #else
 // Built without Xlib, the program leaves the X server's going away to Xlib's own handler, which
 // exits with status 1, and holds no key events: they all wait in Xlib's queue for SDL.
@@ -60,7 +65,12 @@ inline void hold_back_key_events(SDL_Window*) {}
 inline bool has_held_keys() {
     return false;
 }
-inline void let_held_keys_through(std::size_t) {}
+inline std::size_t let_held_keys_through_to_a_release(std::size_t) {
+    return 0;
+}
+inline bool has_queued_events() {
+    return false;
+}
 #endif
 
 }  // namespace host::sdl_window

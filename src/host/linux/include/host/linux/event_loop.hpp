@@ -49,8 +49,8 @@ class EventLoop : public pc::KeySource {
     void push_decoded(std::optional<pc::Keystroke> keystroke);
     // Sleeps until the display has events or can write more, the terminal when `watch_terminal`,
     // `extra_fd` or a signal has something, at most `timeout_ms` (-1: no limit); true when
-    // `extra_fd` is readable.
-    bool sleep(int extra_fd, bool watch_terminal, int timeout_ms) const;
+    // `extra_fd` is readable. The display is told when its events are ready.
+    bool sleep(int extra_fd, bool watch_terminal, int timeout_ms);
     // Presents the display's picture when it changed and a refresh is due; the milliseconds
     // until a present that still waits is due, or -1.
     int present_if_due();

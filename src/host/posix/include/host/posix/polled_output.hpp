@@ -10,6 +10,12 @@ class PolledOutput : public PictureOutput {
   public:
     // Becomes readable when the display has events; -1 when it has none to wait on.
     virtual int event_fd() const = 0;
+    // Told when a wait found `event_fd` readable (or hung up): a display that reads its events
+    // only then, and not at every `take_events`, reads them at the next.
+    virtual void note_events_ready() {}
+    // Whether events may wait that a wait on `event_fd` would not show: read already, with
+    // the answer to a request of the display's own. The next `take_events` takes them.
+    virtual bool has_events_waiting() const { return false; }
     // Becomes writable when output of the display that waits for its device can go on; -1 when
     // none waits.
     virtual int output_fd() const { return -1; }

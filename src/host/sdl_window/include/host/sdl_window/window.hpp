@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -40,6 +41,8 @@ class Window : public PolledOutput, private NativeWindow {
     int present_if_due(const pc::VideoAdapter& video) override;
     // The window system's connection; some drivers offer none.
     int event_fd() const override { return event_fd_; }
+    void note_events_ready() override { may_have_unread_events_ = true; }
+    bool has_events_waiting() const override;
     // Also while a key is held where SDL makes its auto-repeat itself, when it is looked at.
     bool needs_polling() const override {
         return event_fd_ < 0 || (repeats_when_looked_at_ && keys_held_.any());
@@ -51,6 +54,14 @@ class Window : public PolledOutput, private NativeWindow {
     // SDL's event filter: a key event goes into the program's own queue, which has no bound,
     // rather than SDL's, which drops events beyond its room.
     static int keep_key_event(void* window, SDL_Event* event);
+    // Lets held key events through to SDL, up to the next release, within what is left of
+    // `key_events_to_let_through_`.
+    void let_held_keys_through();
+    // Whether SDL's pump would find events: in the connection since it was found readable or
+    // since the window talked to the server, or in Xlib's queue.
+    bool has_events_for_sdl() const;
+    // Has SDL read and sort the window system's events, where some may wait.
+    void pump_if_events_may_wait();
     void take_window_event(const SDL_Event& event);
     void take_key_event(const SDL_Event& event, KeystrokeQueue& keys);
     void take_key_down(const SDL_KeyboardEvent& key, KeystrokeQueue& keys);
@@ -59,7 +70,7 @@ class Window : public PolledOutput, private NativeWindow {
 
     // NativeWindow: the picture is painted where the presenter shows it.
     std::optional<Canvas> canvas() override { return presenter_->canvas(); }
-    void show(Rectangle area) override { presenter_->show(area); }
+    void show(Rectangle area) override;
     void set_title(const char* title) override;
 
     SDL_Window* window_;
@@ -69,8 +80,14 @@ class Window : public PolledOutput, private NativeWindow {
     int event_fd_ = -1;
     WindowPicture picture_;
     bool is_closed_ = false;
+    // Whether the connection may hold events not yet read into SDL: since the event loop found
+    // it readable, and since the window talked to the server, whose answers Xlib waits for
+    // (reading events that came before them, and maybe after); at first.
+    bool may_have_unread_events_ = true;
     // The key events that SDL reported, oldest first, not yet made keystrokes.
     std::deque<SDL_Event> key_events_;
+    // How many more held key events go on to SDL in this pump of its.
+    std::size_t key_events_to_let_through_ = 0;
     Keyboard keyboard_;
     // The keys held down now; SDL's Wayland driver makes their auto-repeat when it is looked at.
     std::bitset<SDL_NUM_SCANCODES> keys_held_;
