@@ -5,6 +5,7 @@
 
 #include "app/error_report.hpp"
 #include "screen/runtime_error.hpp"
+#include "text/text_string.hpp"
 
 namespace app {
 namespace {
@@ -92,8 +93,8 @@ void Program::main_loop() {
 }
 
 void Program::pass() {
-    key_text_ = keyboard::to_upper(keyboard_.poll_key());
-    if (const ProgramKey* row = row_equal_to(key_text_)) {
+    const text::TextString key_text = keyboard::to_upper(keyboard_.poll_key());
+    if (const ProgramKey* row = row_equal_to(key_text)) {
         run_key(*row);
     }
 }
