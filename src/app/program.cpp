@@ -1,6 +1,7 @@
 #include "app/program.hpp"
 
 #include <array>
+#include <optional>
 #include <span>
 
 #include "app/error_report.hpp"
@@ -39,11 +40,12 @@ constexpr bool has_no_two_keys_alike(std::span<const ProgramKey> keys) {
 }
 static_assert(has_no_two_keys_alike(program_keys), "two keys of program_keys are alike");
 
-// The row of the key table (program_keys) whose key is each character, if any.
-constexpr std::array<const ProgramKey*, 256> rows_by_character = [] {
-    std::array<const ProgramKey*, 256> rows{};
+// A copy of the row of the key table (program_keys) whose key is each character, if any: what a
+// key does is then one load away from its character.
+constexpr std::array<std::optional<ProgramKey>, 256> rows_by_character = [] {
+    std::array<std::optional<ProgramKey>, 256> rows{};
     for (const ProgramKey& row : program_keys) {
-        rows[static_cast<unsigned char>(row.key)] = &row;
+        rows[static_cast<unsigned char>(row.key)] = row;
     }
     return rows;
 }();
@@ -51,7 +53,11 @@ constexpr std::array<const ProgramKey*, 256> rows_by_character = [] {
 // The keys of the table are single characters, all different: at most one row equals `key`, and
 // its character finds it with the outcome that comparing `key` with every row in turn has.
 const ProgramKey* row_equal_to(const text::TextString& key) {
-    return key.length() == 1 ? rows_by_character[key.bytes()[0]] : nullptr;
+    if (key.length() != 1) {
+        return nullptr;
+    }
+    const std::optional<ProgramKey>& row = rows_by_character[key[0]];
+    return row ? &*row : nullptr;
 }
 
 }  // namespace

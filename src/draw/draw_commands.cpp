@@ -284,9 +284,7 @@ void CompiledCommands::compile() {
         x = to_x;
         y = to_y;
     }
-    // Converted modulo 2^16.
-    pen_x_offset_ = static_cast<std::uint16_t>(x);
-    pen_y_offset_ = static_cast<std::uint16_t>(y);
+    pen_move_ = {static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
     shifted_pens_ = {lowest_coordinate - ends_x.lowest, highest_coordinate - ends_x.highest,
                      lowest_coordinate - ends_y.lowest, highest_coordinate - ends_y.highest};
     // Lines that no pen can shift whole are never plotted from here; the others have their ends
@@ -319,11 +317,14 @@ void CompiledCommands::run(screen::Screen& screen, screen::CallSite caller) cons
 
 void CompiledCommands::plot_shifted(screen::Screen& screen) const {
     screen::Pen& pen = screen.pen();
+    const int x = pen.x;
+    const int y = pen.y;
     for (const Offset& offset : plotted_) {
-        plot(screen, pen.x + offset.x, pen.y + offset.y, pen.colour);
+        plot(screen, x + offset.x, y + offset.y, pen.colour);
     }
-    pen.x = wrapping_add(pen.x, pen_x_offset_);
-    pen.y = wrapping_add(pen.y, pen_y_offset_);
+    // Converted modulo 2^16.
+    pen.x = static_cast<std::int16_t>(x + pen_move_.x);
+    pen.y = static_cast<std::int16_t>(y + pen_move_.y);
 }
 
 }  // namespace draw

@@ -78,8 +78,8 @@ class CompiledCommands {
     // The strings as one, for the interpreter: their moves up to the first malformed string.
     ParsedCommands commands_;
     std::vector<Offset> plotted_;
-    std::uint16_t pen_x_offset_ = 0;
-    std::uint16_t pen_y_offset_ = 0;
+    // Where the strings leave the pen, modulo 2^16.
+    Offset pen_move_{0, 0};
     PenRange shifted_pens_;
 };
 

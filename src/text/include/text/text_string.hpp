@@ -36,6 +36,13 @@ class TextString {
                 length()};
     }
 
+    // The byte at `index`, which must be below the length; a short string's straight from its
+    // word.
+    std::uint8_t operator[](std::size_t index) const {
+        return is_short() ? static_cast<std::uint8_t>(head_ >> shift_of(index))
+                          : long_bytes_[index];
+    }
+
     // A new string of the same length with every byte replaced by `map(byte)`.
     template <typename Map>
     TextString mapped(Map map) const {
