@@ -40,19 +40,28 @@ constexpr bool has_no_two_keys_alike(std::span<const ProgramKey> keys) {
 }
 static_assert(has_no_two_keys_alike(program_keys), "two keys of program_keys are alike");
 
-// A copy of the row of the key table (program_keys) whose key is each character, if any: what a
-// key does is then one load away from its character.
-constexpr std::array<std::optional<ProgramKey>, 256> rows_by_character = [] {
+// What each key of one character does: the row of the key table (program_keys) that the key
+// equals once upper-cased, if any; at most one, as no two keys of the table are alike. The upper
+// case of a key depends on its character alone, so each character's row is found once, by
+// comparing its upper case with every row in turn, and a key's row is then one load away from
+// the character polled.
+const std::array<std::optional<ProgramKey>, 256> rows_by_character = [] {
     std::array<std::optional<ProgramKey>, 256> rows{};
-    for (const ProgramKey& row : program_keys) {
-        rows[static_cast<unsigned char>(row.key)] = row;
+    for (std::size_t character = 0; character < rows.size(); ++character) {
+        const text::TextString key =
+            keyboard::to_upper(text::TextString{static_cast<std::uint8_t>(character)});
+        for (const ProgramKey& row : program_keys) {
+            if (key == text::TextString{static_cast<std::uint8_t>(row.key)}) {
+                rows[character] = row;
+            }
+        }
     }
     return rows;
 }();
 
-// The keys of the table are single characters, all different: at most one row equals `key`, and
-// its character finds it with the outcome that comparing `key` with every row in turn has.
-const ProgramKey* row_equal_to(const text::TextString& key) {
+// The row that `key` equals once upper-cased. Upper-casing keeps a string's length, so a key of
+// another length than one character equals no row of the table.
+const ProgramKey* row_of(const text::TextString& key) {
     if (key.length() != 1) {
         return nullptr;
     }
@@ -99,8 +108,7 @@ void Program::main_loop() {
 }
 
 void Program::pass() {
-    const text::TextString key_text = keyboard::to_upper(keyboard_.poll_key());
-    if (const ProgramKey* row = row_equal_to(key_text)) {
+    if (const ProgramKey* row = row_of(keyboard_.poll_key())) {
         run_key(*row);
     }
 }
