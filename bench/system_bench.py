@@ -5,9 +5,9 @@ Wayland (weston, its X11 back end) beside the window's on X11, what a burst of k
 in the window costs (processor and wall time to draw them, peak memory and the reads of its
 connection, each beside xterm's for the same burst, and how long a SIGTERM takes to end the
 program with them waiting), the rate at which it takes redirected keys from a file (each key of
-the key table alone, a random mix of them, keys it ignores) and from a pipe, each beside what
-`cat` does with the same input, what it leaves of a file or a pipe after Q, and its peak resident
-size.
+the key table alone, a random mix of them, keys it ignores), each beside what `wc -l` does with
+the same file in the same rounds, and from a pipe, beside what `cat` does with the same input,
+what it leaves of a file or a pipe after Q, and its peak resident size.
 
 Every figure is printed with its goal; none is asserted, so a slow figure never fails the run.
 The run fails only when a benchmark cannot run or the program ends with a status other than 0.
@@ -62,6 +62,8 @@ IGNORED_GOAL_KEYS_PER_SECOND = 100e6
 PIPE_GOAL_KEYS_PER_SECOND = 10e6
 
 FILE_SIZE = 64 * MIB
+# The program and its peer take turns on each file this many times; the medians are compared.
+FILE_ROUNDS = 5
 PIPE_PREFIX_SIZE = 8 * MIB
 # The pipe gets the whole file too when the prefix shows that it would take no longer than this.
 WHOLE_PIPE_BUDGET_SECONDS = 30.0
@@ -660,8 +662,8 @@ class RedirectedInput:
         self.report.note_status(what, measured.status)
         return measured
 
-    def cat_seconds(self, command, path):
-        """The time of a shell command line of `cat` on the file `path`, named "$0"."""
+    def peer_seconds(self, command, path):
+        """The time of a shell command line of a peer on the file `path`, named "$0"."""
         measured = measure(
             ["/bin/sh", "-c", command, path], self.environment, stdout=subprocess.DEVNULL
         )
@@ -677,17 +679,23 @@ class RedirectedInput:
         return rate
 
     def bench_keys_from_file(self, label, path, goal):
-        """A run of the program on the file `path` and `cat` of the same file, in one row."""
-        measured = self.from_file(path, label)
-        rate = self.print_rate(f"pentrail < file, {label}", measured, FILE_SIZE)
-        cat = self.cat_seconds('cat "$0" >/dev/null', path)
-        print(f"    cat file >/dev/null: {cat:.3f} s")
+        """Runs of the program on the file `path` in turn with `wc -l` reading the same file, the
+        medians in one row with their ratio."""
+        runs = []
+        peer_seconds = []
+        for _ in range(FILE_ROUNDS):
+            runs.append(self.from_file(path, label))
+            peer_seconds.append(self.peer_seconds('wc -l <"$0" >/dev/null', path))
+        measured = sorted(runs, key=lambda run: run.seconds)[FILE_ROUNDS // 2]
+        rate = self.print_rate(f"pentrail < file, {label} (median)", measured, FILE_SIZE)
+        peer = keys_per_second(FILE_SIZE, sorted(peer_seconds)[FILE_ROUNDS // 2])
+        print(f"    wc -l < file (median): {millions(peer)} bytes/s")
         self.report.add(
             f"{label}, {FILE_SIZE // MIB} MiB file",
-            f"{millions(rate)}/s (cat {millions(keys_per_second(FILE_SIZE, cat))}/s)",
+            f"{millions(rate)}/s (wc -l {millions(peer)}/s: {rate / peer:.3f}x)",
             f"at least {millions(goal)}/s",
         )
-        return measured
+        return max(runs, key=lambda run: run.peak_resident_kib)
 
     def bench_file(self):
         section(f"Redirected input from a file of {FILE_SIZE // MIB} MiB: pentrail < file")
@@ -730,7 +738,7 @@ class RedirectedInput:
                 f"  the whole {FILE_SIZE // MIB} MiB would take over"
                 f" {WHOLE_PIPE_BUDGET_SECONDS:g} s at that rate: only the prefix is fed"
             )
-        cat = self.cat_seconds('cat "$0" | cat >/dev/null', self.whole)
+        cat = self.peer_seconds('cat "$0" | cat >/dev/null', self.whole)
         print(
             f"  cat file | cat >/dev/null ({FILE_SIZE // MIB} MiB): {cat:.3f} s,"
             f" {millions(keys_per_second(FILE_SIZE, cat))} bytes/s"

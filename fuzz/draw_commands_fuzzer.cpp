@@ -1,7 +1,7 @@
 // The draw-command interpreter on arbitrary strings, with the pen anywhere in 16-bit space: no
 // crash, hang or undefined behaviour, and the string must do what its commands do one by one, up
 // to the first malformed command, which ends it with error 5; its parsed form run again must do
-// the same.
+// the same, and so must its compiled form, alone and run twice in a row.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "draw/draw_commands.hpp"
 #include "fuzz_check.hpp"
 #include "screen/runtime_error.hpp"
+#include "support/drawing_outcome.hpp"
 #include "support/graphics_screen.hpp"
 
 namespace {
@@ -195,6 +196,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GraphicsScreen again(x, y);
     check(again.fails(parsed) == whole_fails, "failed or not unlike its first run");
     check(again.has_same_picture(whole), "the pen or the picture differs from its first run");
+
+    // Its compiled form, alone and twice in a row, must do what the interpreter does.
+    const support::DrawingStart start{x, y};
+    const screen::CallSite caller = screen::CallSite::current();
+    const draw::ParsedCommands alone[] = {parsed};
+    check(support::compiled(start, draw::CompiledCommands(alone), caller) ==
+              support::interpreted(start, alone, caller),
+          "its compiled form differs from the interpreter");
+    const draw::ParsedCommands twice[] = {parsed, parsed};
+    check(support::compiled(start, draw::CompiledCommands(twice), caller) ==
+              support::interpreted(start, twice, caller),
+          "its compiled form run twice differs from the interpreter");
 
     const SplitCommands split = CommandSplitter(commands).split();
     GraphicsScreen one_by_one(x, y);

@@ -47,17 +47,15 @@ static_assert(
 
 }  // namespace
 
-std::array<draw::ParsedCommands, 4> PenKeys::parsed_moves() {
-    std::array<draw::ParsedCommands, pen_moves.size()> moves;
-    for (std::size_t index = 0; index < pen_moves.size(); ++index) {
-        moves[index] = draw::parse(text::TextString{pen_moves[index].commands});
-    }
-    return moves;
-}
-
-void PenKeys::move(screen::Screen& screen, Direction direction) const {
-    draw::draw_commands(screen, moves_[static_cast<std::size_t>(direction)]);
-    draw::draw_commands(screen, pen_stroke_);
+std::array<draw::CompiledCommands, 4> PenKeys::compiled_keys() {
+    // A line of length 0 from the pen: the single pixel under it.
+    const draw::ParsedCommands pen_stroke = draw::parse(text::TextString{"u0"});
+    const auto compiled = [&](std::size_t index) {
+        const draw::ParsedCommands strings[] = {
+            draw::parse(text::TextString{pen_moves[index].commands}), pen_stroke};
+        return draw::CompiledCommands(strings);
+    };
+    return {compiled(0), compiled(1), compiled(2), compiled(3)};
 }
 
 }  // namespace app

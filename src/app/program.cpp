@@ -1,10 +1,12 @@
 #include "app/program.hpp"
 
 #include <array>
+#include <optional>
 #include <span>
 
 #include "app/error_report.hpp"
 #include "screen/runtime_error.hpp"
+#include "text/text_string.hpp"
 
 namespace app {
 namespace {
@@ -38,19 +40,33 @@ constexpr bool has_no_two_keys_alike(std::span<const ProgramKey> keys) {
 }
 static_assert(has_no_two_keys_alike(program_keys), "two keys of program_keys are alike");
 
-// The row of the key table (program_keys) whose key is each character, if any.
-constexpr std::array<const ProgramKey*, 256> rows_by_character = [] {
-    std::array<const ProgramKey*, 256> rows{};
-    for (const ProgramKey& row : program_keys) {
-        rows[static_cast<unsigned char>(row.key)] = &row;
+// What each key of one character does: the row of the key table (program_keys) that the key
+// equals once upper-cased, if any; at most one, as no two keys of the table are alike. The upper
+// case of a key depends on its character alone, so each character's row is found once, by
+// comparing its upper case with every row in turn, and a key's row is then one load away from
+// the character polled.
+const std::array<std::optional<ProgramKey>, 256> rows_by_character = [] {
+    std::array<std::optional<ProgramKey>, 256> rows{};
+    for (std::size_t character = 0; character < rows.size(); ++character) {
+        const text::TextString key =
+            keyboard::to_upper(text::TextString{static_cast<std::uint8_t>(character)});
+        for (const ProgramKey& row : program_keys) {
+            if (key == text::TextString{static_cast<std::uint8_t>(row.key)}) {
+                rows[character] = row;
+            }
+        }
     }
     return rows;
 }();
 
-// The keys of the table are single characters, all different: at most one row equals `key`, and
-// its character finds it with the outcome that comparing `key` with every row in turn has.
-const ProgramKey* row_equal_to(const text::TextString& key) {
-    return key.length() == 1 ? rows_by_character[key.bytes()[0]] : nullptr;
+// The row that `key` equals once upper-cased. Upper-casing keeps a string's length, so a key of
+// another length than one character equals no row of the table.
+const ProgramKey* row_of(const text::TextString& key) {
+    if (key.length() != 1) {
+        return nullptr;
+    }
+    const std::optional<ProgramKey>& row = rows_by_character[key[0]];
+    return row ? &*row : nullptr;
 }
 
 }  // namespace
@@ -92,8 +108,7 @@ void Program::main_loop() {
 }
 
 void Program::pass() {
-    key_text_ = keyboard::to_upper(keyboard_.poll_key());
-    if (const ProgramKey* row = row_equal_to(key_text_)) {
+    if (const ProgramKey* row = row_of(keyboard_.poll_key())) {
         run_key(*row);
     }
 }

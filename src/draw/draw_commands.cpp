@@ -1,6 +1,9 @@
 #include "draw/draw_commands.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -157,15 +160,16 @@ void plot(screen::Screen& screen, int x, int y, std::uint8_t colour) {
     }
 }
 
-// Bresenham's line, both ends included, clipped point by point.
-void draw_line(screen::Screen& screen, int x0, int y0, int x1, int y1, std::uint8_t colour) {
+// Bresenham's line, both ends included, handed to `plot` point by point.
+template <typename Plot>
+void trace_line(int x0, int y0, int x1, int y1, Plot plot) {
     const int dx = std::abs(x1 - x0);
     const int dy = -std::abs(y1 - y0);
     const int step_x = x0 < x1 ? 1 : -1;
     const int step_y = y0 < y1 ? 1 : -1;
     int error = dx + dy;
     for (;;) {
-        plot(screen, x0, y0, colour);
+        plot(x0, y0);
         if (x0 == x1 && y0 == y1) {
             return;
         }
@@ -188,11 +192,47 @@ void perform(screen::Screen& screen, const Move& move) {
     const std::int16_t y =
         move.is_relative ? wrapping_add(pen.y, move.y) : static_cast<std::int16_t>(move.y);
     if (!move.is_blind) {
-        draw_line(screen, pen.x, pen.y, x, y, pen.colour);
+        trace_line(pen.x, pen.y, x, y, [&](int px, int py) { plot(screen, px, py, pen.colour); });
     }
     pen.x = x;
     pen.y = y;
 }
+
+void perform_all(screen::Screen& screen, const ParsedCommands& commands) {
+    for (const Move& move : commands.moves) {
+        perform(screen, move);
+    }
+}
+
+// What every run of draw commands does before its moves: the screen is used, and must be in the
+// graphics mode.
+void start_drawing(screen::Screen& screen, screen::CallSite caller) {
+    screen.mark_used();
+    if (!screen.is_graphics_mode()) {
+        screen::raise_illegal_function_call(caller);
+    }
+}
+
+// And after them: a malformed command fails.
+void end_drawing(const ParsedCommands& commands, screen::CallSite caller) {
+    if (commands.is_malformed) {
+        screen::raise_illegal_function_call(caller);
+    }
+}
+
+// The least and the greatest of the values it was shown.
+struct Span {
+    std::int64_t lowest = 0;
+    std::int64_t highest = 0;
+
+    void take(std::int64_t value) {
+        lowest = std::min(lowest, value);
+        highest = std::max(highest, value);
+    }
+};
+
+constexpr std::int64_t lowest_coordinate = std::numeric_limits<std::int16_t>::min();
+constexpr std::int64_t highest_coordinate = std::numeric_limits<std::int16_t>::max();
 
 }  // namespace
 
@@ -202,16 +242,89 @@ ParsedCommands parse(const text::TextString& commands) {
 
 void draw_commands(screen::Screen& screen, const ParsedCommands& commands,
                    screen::CallSite caller) {
-    screen.mark_used();
-    if (!screen.is_graphics_mode()) {
-        screen::raise_illegal_function_call(caller);
+    start_drawing(screen, caller);
+    perform_all(screen, commands);
+    end_drawing(commands, caller);
+}
+
+CompiledCommands::CompiledCommands(std::span<const ParsedCommands> strings) {
+    for (const ParsedCommands& string : strings) {
+        commands_.moves.insert(commands_.moves.end(), string.moves.begin(), string.moves.end());
+        if (string.is_malformed) {
+            commands_.is_malformed = true;
+            break;
+        }
     }
-    for (const Move& move : commands.moves) {
-        perform(screen, move);
+    compile();
+}
+
+// Follows the moves from the offset (0, 0), without wrapping, and notes the span of the lines'
+// ends. The span starts at 0 although the pen need not be the end of a line: the pen itself lies
+// in 16-bit space, so that this narrows the range of pens by none.
+void CompiledCommands::compile() {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    Span ends_x;
+    Span ends_y;
+    std::vector<std::array<std::int64_t, 4>> lines;
+    for (const Move& move : commands_.moves) {
+        if (!move.is_relative) {
+            // An absolute move goes where it says, not shifted with the pen: no pen is shifted.
+            return;
+        }
+        const std::int64_t to_x = x + static_cast<std::int16_t>(move.x);
+        const std::int64_t to_y = y + static_cast<std::int16_t>(move.y);
+        if (!move.is_blind) {
+            ends_x.take(x);
+            ends_x.take(to_x);
+            ends_y.take(y);
+            ends_y.take(to_y);
+            lines.push_back({x, y, to_x, to_y});
+        }
+        x = to_x;
+        y = to_y;
     }
-    if (commands.is_malformed) {
-        screen::raise_illegal_function_call(caller);
+    pen_move_ = {static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
+    shifted_pens_ = {lowest_coordinate - ends_x.lowest, highest_coordinate - ends_x.highest,
+                     lowest_coordinate - ends_y.lowest, highest_coordinate - ends_y.highest};
+    // Lines that no pen can shift whole are never plotted from here; the others have their ends
+    // within 2^16 of the offset 0.
+    if (!shifted_pens_.holds_a_pen()) {
+        return;
     }
+    for (const auto& [x0, y0, x1, y1] : lines) {
+        trace_line(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1),
+                   static_cast<int>(y1), [&](int px, int py) {
+                       plotted_.push_back({px, py});
+                   });
+    }
+}
+
+bool CompiledCommands::PenRange::holds_a_pen() const {
+    return std::max(lowest_x, lowest_coordinate) <= std::min(highest_x, highest_coordinate) &&
+           std::max(lowest_y, lowest_coordinate) <= std::min(highest_y, highest_coordinate);
+}
+
+void CompiledCommands::run(screen::Screen& screen, screen::CallSite caller) const {
+    start_drawing(screen, caller);
+    if (shifted_pens_.contains(screen.pen())) {
+        plot_shifted(screen);
+    } else {
+        perform_all(screen, commands_);
+    }
+    end_drawing(commands_, caller);
+}
+
+void CompiledCommands::plot_shifted(screen::Screen& screen) const {
+    screen::Pen& pen = screen.pen();
+    const int x = pen.x;
+    const int y = pen.y;
+    for (const Offset& offset : plotted_) {
+        plot(screen, x + offset.x, y + offset.y, pen.colour);
+    }
+    // Converted modulo 2^16.
+    pen.x = static_cast<std::int16_t>(x + pen_move_.x);
+    pen.y = static_cast<std::int16_t>(y + pen_move_.y);
 }
 
 }  // namespace draw

@@ -28,6 +28,7 @@ Palette default_palette(std::uint8_t video_mode) {
 VideoAdapter::VideoAdapter(const VideoSetup& setup, TextScreen& text_screen)
     : text_screen_(text_screen),
       hardware_(setup.hardware),
+      display_class_(display_class_of(setup.hardware.adapter)),
       equipment_byte_(setup.equipment_byte),
       video_mode_(setup.video_mode),
       cursor_shape_(setup.cursor_shape),
@@ -92,15 +93,17 @@ void VideoAdapter::fill_cells(TextArea area, std::uint8_t fill) {
                    (area.bottom_right.row + 1) * cell_size - 1, fill);
 }
 
+// Without a branch on the pixel's old value, which the pen keys meet drawn or not at random: a
+// pixel of another value than 0 lies in the drawn area already, so that joining it again changes
+// nothing, and the revision counts only a change.
 void VideoAdapter::set_pixel(int x, int y, std::uint8_t value) {
     std::uint8_t& pixel = surface_[index_of(x, y)];
-    if (pixel != value) {
-        pixel = value;
-        if (value != 0) {
-            drawn_ = drawn_.joined({x, y, x, y});
-        }
-        changed();
+    const bool changes = pixel != value;
+    pixel = value;
+    if (value != 0) {
+        drawn_ = drawn_.joined({x, y, x, y});
     }
+    revision_ += changes ? 1 : 0;
 }
 
 void VideoAdapter::fill_drawn_rectangle(SurfaceArea area, std::uint8_t value) {

@@ -15,10 +15,15 @@ constexpr std::uint8_t text_window_last_row = pc::text_rows - 2;
 constexpr std::uint8_t key_line_row = pc::text_rows - 1;
 
 bool are_valid(Arguments arguments, std::size_t most) {
-    return arguments.size() <= most &&
-           std::all_of(arguments.begin(), arguments.end(), [](const Argument& argument) {
-               return !argument || (*argument >= 0 && *argument <= 255);
-           });
+    if (arguments.size() > most) {
+        return false;
+    }
+    for (const Argument& argument : arguments) {
+        if (argument && (*argument < 0 || *argument > 255)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::int16_t value_or(Arguments arguments, std::size_t index, std::int16_t absent) {
@@ -34,6 +39,7 @@ Screen::Screen(pc::VideoAdapter& video)
 
 void Screen::identify_hardware() {
     hardware_ = video_.hardware();
+    display_class_ = pc::display_class_of(hardware_.adapter);
     checked_equipment_byte_ = video_.equipment_byte();
 }
 

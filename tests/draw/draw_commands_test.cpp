@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "screen/runtime_error.hpp"
+#include "support/drawing_outcome.hpp"
 #include "support/graphics_screen.hpp"
 #include "support/scripted_machine.hpp"
 
@@ -231,6 +232,57 @@ TEST(DrawCommandsInTextMode, FailWithoutReadingACharacterAndNameTheCaller) {
     }
     EXPECT_TRUE(screen.screen.is_used());
     EXPECT_EQ(screen.screen.pen().x, 0);
+}
+
+// Pens in the middle, on and just off the edges of the screen, and at and next to the ends of
+// 16-bit space, where a shifted line's end would wrap round.
+constexpr std::int16_t pen_coordinates[] = {-32768, -32767, -1,  0,     100,  199,
+                                            200,    319,    320, 32766, 32767};
+
+std::vector<draw::ParsedCommands> parsed(const std::vector<std::string>& strings) {
+    std::vector<draw::ParsedCommands> commands;
+    for (const std::string& string : strings) {
+        commands.push_back(draw::parse(text::TextString{string}));
+    }
+    return commands;
+}
+
+TEST(CompiledCommands, DoWhatTheInterpreterDoesWithTheirStringsFromEveryPen) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"bm+0,-1", "u0"},
+        {"bm+0,+1", "u0"},
+        {"bm-1,0", "u0"},
+        {"bm+1,0", "u0"},
+        {"u0u0"},
+        {"m+2,0", "m-2,-2u3"},
+        {"bm+5,5m-10,+3", "bm-1,-1", "m+0,0"},
+        {"m+320,+200"},
+        {"bm+32767,0u0", "bm+1,0u0"},
+        {"m-30000,+2"},
+        {"bm+20000,0m+20000,0"},
+        {"m+1,0x", "u0"},
+        {"u0", "bm+1,0u1x", "u0"},
+        {"bm7,8m+1,0"},
+        {"m+1,1", "m100,100"},
+        {""},
+    };
+    const screen::CallSite caller{12, 34};
+    for (const auto& strings : cases) {
+        SCOPED_TRACE(testing::PrintToString(strings));
+        const std::vector<draw::ParsedCommands> commands = parsed(strings);
+        const draw::CompiledCommands compiled(commands);
+        for (const std::int16_t x : pen_coordinates) {
+            for (const std::int16_t y : pen_coordinates) {
+                for (const bool is_graphics : {true, false}) {
+                    SCOPED_TRACE(testing::Message() << "pen " << x << "," << y
+                                                    << (is_graphics ? "" : " in text mode"));
+                    const support::DrawingStart start{x, y, is_graphics};
+                    EXPECT_TRUE(support::compiled(start, compiled, caller) ==
+                                support::interpreted(start, commands, caller));
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -33,6 +33,8 @@ TEST(TextString, ShortAndLongStringsAreValuesAlike) {
         EXPECT_NE(text, TextString{characters + "x"});
         EXPECT_NE(text, TextString{characters.substr(1)});
         EXPECT_EQ(text.bytes().size(), length);
+        EXPECT_EQ(text[length - 1], 'x');
+        EXPECT_EQ(TextString{other_last}[length - 1], 'y');
 
         const TextString mapped =
             text.mapped([](std::uint8_t c) -> std::uint8_t { return c == 'x' ? 'X' : c; });
@@ -41,6 +43,11 @@ TEST(TextString, ShortAndLongStringsAreValuesAlike) {
         TextString moved = mapped;
         const TextString taken = std::move(moved);
         EXPECT_EQ(taken, mapped);
+        TextString assigned{"a long string, held on the heap"};
+        assigned = text;
+        const TextString& same = assigned;
+        assigned = same;
+        EXPECT_EQ(assigned, text);
     }
 }
 

@@ -60,6 +60,12 @@ std::optional<std::uint8_t> Console::read_byte() {
     if (const auto byte = standard_input_.take_read_ahead()) {
         return byte;
     }
+    return read_into_read_ahead();
+}
+
+// Out of line, so that taking a byte read ahead, on every key, saves and restores no registers
+// for the reads that this does once a block.
+[[gnu::noinline]] std::optional<std::uint8_t> Console::read_into_read_ahead() {
     for (;;) {
         if (!standard_input_.is_file() && !standard_input_.has_bytes_waiting()) {
             input_.wait_until_readable(0);

@@ -37,8 +37,8 @@ StandardInput::Kind StandardInput::kind_of(int fd) {
 
 StandardInput::StandardInput() : kind_(kind_of(0)) {
     if (kind_ == Kind::file) {
-        file_offset_taken_ = ::lseek(0, 0, SEEK_CUR);
-        if (file_offset_taken_ < 0) {
+        file_start_ = ::lseek(0, 0, SEEK_CUR);
+        if (file_start_ < 0) {
             kind_ = Kind::other;
         }
     } else if (kind_ == Kind::pipe) {
@@ -89,15 +89,14 @@ StandardInput::Outcome StandardInput::read_file_block() {
     if (count <= 0) {
         return outcome_of_failed_read(count);
     }
-    next_ = 0;
-    end_ = static_cast<std::size_t>(count);
+    start_block(static_cast<std::size_t>(count));
     return Outcome::read;
 }
 
 // The block before this one was taken whole: it is consumed, and what waits now is copied.
 StandardInput::Outcome StandardInput::read_pipe_block() {
     consume_taken();
-    next_ = end_ = held_ = 0;
+    held_ = 0;
     const ssize_t copied = ::tee(0, copy_[1], buffer_.size(), SPLICE_F_NONBLOCK);
     if (copied == 0) {
         return Outcome::ended;
@@ -112,17 +111,19 @@ StandardInput::Outcome StandardInput::read_pipe_block() {
     }
     // The copy pipe was empty, so it now holds exactly the bytes copied.
     const auto copied_count = static_cast<std::size_t>(copied);
-    while (end_ < copied_count) {
-        const ssize_t count = ::read(copy_[0], buffer_.data() + end_, copied_count - end_);
+    std::size_t end = 0;
+    while (end < copied_count) {
+        const ssize_t count = ::read(copy_[0], buffer_.data() + end, copied_count - end);
         if (count > 0) {
-            end_ += static_cast<std::size_t>(count);
+            end += static_cast<std::size_t>(count);
         } else if (count == 0 || errno != EINTR) {
             break;
         }
     }
-    held_ = end_;
-    waiting_ -= static_cast<int>(end_);
-    return end_ > 0 ? Outcome::read : Outcome::ended;
+    start_block(end);
+    held_ = end;
+    waiting_ -= static_cast<int>(end);
+    return end > 0 ? Outcome::read : Outcome::ended;
 }
 
 StandardInput::Outcome StandardInput::read_byte() {
@@ -131,8 +132,7 @@ StandardInput::Outcome StandardInput::read_byte() {
         return outcome_of_failed_read(count);
     }
     --waiting_;
-    next_ = 0;
-    end_ = 1;
+    start_block(1);
     return Outcome::read;
 }
 
@@ -152,26 +152,31 @@ void StandardInput::consume(std::size_t count) {
     }
 }
 
-void StandardInput::note_taken() {
-    if (kind_ == Kind::file) {
-        file_offset_taken_.fetch_add(1, std::memory_order_relaxed);
-    } else if (kind_ == Kind::pipe) {
-        pipe_bytes_taken_.fetch_add(1, std::memory_order_relaxed);
-    }
+// Every byte of the block before was taken: the count of bytes taken is at the new block's start.
+void StandardInput::start_block(std::size_t count) {
+    block_start_ = block_end_;
+    block_end_ += count;
 }
 
 void StandardInput::consume_taken() {
     // No handler's give-back comes while the bytes are moved and counted: it would move them
     // twice.
     const SignalsHeldOff held_off;
-    consume(pipe_bytes_taken_.exchange(0));
+    const std::uint64_t taken = taken_.load(std::memory_order_relaxed);
+    consume(static_cast<std::size_t>(taken - pipe_consumed_.load(std::memory_order_relaxed)));
+    pipe_consumed_.store(taken, std::memory_order_relaxed);
 }
 
 void StandardInput::give_back_unused() {
-    if (const off_t offset = file_offset_taken_.load(); offset >= 0) {
-        ::lseek(0, offset, SEEK_SET);
+    switch (kind_.load()) {
+        case Kind::file:
+            ::lseek(0, file_start_ + static_cast<off_t>(taken_.load()), SEEK_SET);
+            return;
+        case Kind::pipe:
+            return consume_taken();
+        case Kind::other:
+            return;
     }
-    consume_taken();
 }
 
 }  // namespace host

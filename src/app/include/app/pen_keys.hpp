@@ -12,18 +12,19 @@ enum class Direction : std::uint8_t { up, down, left, right };
 
 // The pen keys: each moves the pen one pixel without drawing, then marks the pixel under it, so
 // that every keystroke leaves one dot at the pen's new position. Their draw-command strings never
-// change, so each is parsed once, when the pen keys are made, and run parsed on every key.
+// change, so each key's pair is interpreted once, when the pen keys are made, into what it does.
 class PenKeys {
   public:
-    void move(screen::Screen& screen, Direction direction) const;
+    void move(screen::Screen& screen, Direction direction) const {
+        keys_[static_cast<std::size_t>(direction)].run(screen);
+    }
 
   private:
-    // Blind one-pixel moves relative to the pen, in the order of `Direction`.
-    static std::array<draw::ParsedCommands, 4> parsed_moves();
+    // Each direction's blind one-pixel move relative to the pen, then the pen stroke, in the
+    // order of `Direction`.
+    static std::array<draw::CompiledCommands, 4> compiled_keys();
 
-    // A line of length 0 from the pen: the single pixel under it.
-    draw::ParsedCommands pen_stroke_ = draw::parse(text::TextString{"u0"});
-    std::array<draw::ParsedCommands, 4> moves_ = parsed_moves();
+    std::array<draw::CompiledCommands, 4> keys_ = compiled_keys();
 };
 
 }  // namespace app

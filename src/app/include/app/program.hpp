@@ -8,7 +8,6 @@
 #include "keyboard/keyboard.hpp"
 #include "pc/machine.hpp"
 #include "screen/screen.hpp"
-#include "text/text_string.hpp"
 
 namespace app {
 
@@ -52,7 +51,6 @@ class Program {
     // condition: the loop ends only by a key, the end of input or an error.
     float sentinel_a_ = 0;
     float sentinel_b_ = 0;
-    text::TextString key_text_;
     PenKeys pen_keys_;
 };
 

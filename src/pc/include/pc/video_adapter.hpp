@@ -154,7 +154,7 @@ class VideoAdapter {
 
     // Identification.
     VideoHardware hardware() const { return hardware_; }
-    DisplayClass display_class() const { return display_class_of(hardware_.adapter); }
+    DisplayClass display_class() const { return display_class_; }
     std::uint8_t equipment_byte() const { return equipment_byte_; }
     void set_equipment_byte(std::uint8_t value) { equipment_byte_ = value; }
 
@@ -225,7 +225,9 @@ class VideoAdapter {
     void changed() { ++revision_; }
 
     TextScreen& text_screen_;
-    VideoHardware hardware_;
+    const VideoHardware hardware_;
+    // Of the hardware, which never changes: asked by every colour change.
+    const DisplayClass display_class_;
     std::uint8_t equipment_byte_;
     std::uint8_t video_mode_;
     TextPosition cursor_position_{0, 0};

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string_view>
-#include <vector>
 
 namespace text {
 
@@ -15,7 +16,8 @@ namespace text {
 // Every pass of the main loop makes a key string of one or two bytes and upper-cases it into a
 // new one, so a string of up to 6 bytes is held in one 64-bit word with its length, zero-padded:
 // it is never allocated, it compares as one word, and it is built and copied whole, in
-// registers, never byte by byte in memory. Longer strings keep their bytes on the heap.
+// registers, never byte by byte in memory. Longer strings keep their bytes on the heap, behind a
+// single pointer, which is all that a short one has to set, move and check.
 class TextString {
   public:
     static constexpr std::size_t max_length = 0xFFFF;
@@ -27,13 +29,34 @@ class TextString {
                                characters.size()}) {}
     TextString(std::initializer_list<std::uint8_t> bytes)
         : TextString(std::span{bytes.begin(), bytes.size()}) {}
+    TextString(const TextString& other) : head_(other.head_) {
+        if (!other.is_short()) {
+            take_long(other.bytes());
+        }
+    }
+    TextString(TextString&&) noexcept = default;
+    TextString& operator=(const TextString& other) {
+        if (this != &other) {
+            *this = TextString(other);
+        }
+        return *this;
+    }
+    TextString& operator=(TextString&&) noexcept = default;
+    ~TextString() = default;
 
     std::uint16_t length() const { return static_cast<std::uint16_t>(head_ & length_mask); }
     bool is_empty() const { return length() == 0; }
     std::span<const std::uint8_t> bytes() const {
         return {is_short() ? reinterpret_cast<const std::uint8_t*>(&head_) + length_bytes
-                           : long_bytes_.data(),
+                           : long_bytes_.get(),
                 length()};
+    }
+
+    // The byte at `index`, which must be below the length; a short string's straight from its
+    // word.
+    std::uint8_t operator[](std::size_t index) const {
+        return is_short() ? static_cast<std::uint8_t>(head_ >> shift_of(index))
+                          : long_bytes_[index];
     }
 
     // A new string of the same length with every byte replaced by `map(byte)`.
@@ -41,8 +64,8 @@ class TextString {
     TextString mapped(Map map) const {
         if (!is_short()) {
             TextString result = *this;
-            for (std::uint8_t& byte : result.long_bytes_) {
-                byte = map(byte);
+            for (std::size_t i = 0; i < length(); ++i) {
+                result.long_bytes_[i] = map(result.long_bytes_[i]);
             }
             return result;
         }
@@ -56,7 +79,7 @@ class TextString {
 
     // Equal when the lengths are equal and the bytes are equal one by one; case-sensitive.
     friend bool operator==(const TextString& a, const TextString& b) {
-        return a.head_ == b.head_ && (a.is_short() || a.long_bytes_ == b.long_bytes_);
+        return a.head_ == b.head_ && (a.is_short() || std::ranges::equal(a.bytes(), b.bytes()));
     }
 
   private:
@@ -87,7 +110,7 @@ class TextString {
     // The length in the low 16 bits; above it a short string's bytes, zero beyond its length
     // (all zero for a long string), so that the word as a whole tells two short strings apart.
     std::uint64_t head_ = 0;
-    std::vector<std::uint8_t> long_bytes_;
+    std::unique_ptr<std::uint8_t[]> long_bytes_;
 };
 
 // The byte with "a" to "z" turned into "A" to "Z"; every other byte is its own upper case.

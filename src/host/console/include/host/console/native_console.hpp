@@ -35,6 +35,7 @@ class NativeConsole : public pc::Dos {
     virtual pc::DeviceInfo device_of(pc::Handle handle) = 0;
     // Keeps the display answered and its picture shown while the program reads redirected input.
     virtual void keep_display_alive() = 0;
+    void look_at_display();
     // Reads one byte of standard input, as read_standard_input does.
     virtual std::optional<std::uint8_t> read_byte() = 0;
     // Discards the keys typed at the console, then waits for one keystroke without echo.

@@ -33,6 +33,8 @@ class Console : public NativeConsole {
     pc::DeviceInfo device_of(pc::Handle handle) override;
     void keep_display_alive() override;
     std::optional<std::uint8_t> read_byte() override;
+    // Reads more of standard input once the bytes read ahead are taken, and takes the first.
+    std::optional<std::uint8_t> read_into_read_ahead();
     void wait_for_key() override;
     void exit_process(std::uint8_t status) override;
 

@@ -31,15 +31,17 @@ class StandardInput {
     StandardInput& operator=(const StandardInput&) = delete;
 
     // A regular file never makes a read wait.
-    bool is_file() const { return kind_ == Kind::file; }
+    bool is_file() const { return kind_.load(std::memory_order_relaxed) == Kind::file; }
 
-    // The next byte already read ahead, if any.
+    // The next byte already read ahead, if any. Only this thread writes the count of bytes taken,
+    // so it moves on by a plain store, which a signal handler sees whole.
     std::optional<std::uint8_t> take_read_ahead() {
-        if (next_ == end_) {
+        const std::uint64_t taken = taken_.load(std::memory_order_relaxed);
+        if (taken == block_end_) {
             return std::nullopt;
         }
-        note_taken();
-        return buffer_[next_++];
+        taken_.store(taken + 1, std::memory_order_relaxed);
+        return buffer_[taken - block_start_];
     }
 
     // Whether a read would find bytes waiting, so that it cannot block.
@@ -68,29 +70,34 @@ class StandardInput {
     // waits: should another reader of the pipe have taken some, there is nothing to wait for.
     void consume(std::size_t count);
     static Outcome outcome_of_failed_read(ssize_t count);
-    void note_taken();
+    // Makes the `count` bytes just read into the buffer the block that is taken next.
+    void start_block(std::size_t count);
     // Moves the bytes taken from a pipe's copy out of the pipe.
     void consume_taken();
 
-    Kind kind_;
+    // What an end gives back depends on it, so a signal handler reads it too.
+    std::atomic<Kind> kind_;
     // The pipe that tee copies a pipe's waiting bytes into (read end, write end), and the null
     // device that the bytes taken are moved to from the pipe.
     std::array<int, 2> copy_{-1, -1};
     int null_device_ = -1;
     std::array<std::uint8_t, block_size> buffer_{};
-    std::size_t next_ = 0;
-    std::size_t end_ = 0;
+    // The buffer's block as counts of the bytes read before its first byte and after its last.
+    std::uint64_t block_start_ = 0;
+    std::uint64_t block_end_ = 0;
     // The bytes of the block read from a pipe's copy that are still in standard input.
     std::size_t held_ = 0;
     // Bytes known to wait in a pipe or device beyond those held, counted down as they are read.
     int waiting_ = 0;
-    // What an end gives back, kept up to date with each byte taken so that a signal handler can
-    // give it back at any moment: a file's offset just after the last byte taken (-1 for anything
-    // else), and the bytes taken from a pipe's copy that are still in the pipe.
-    std::atomic<off_t> file_offset_taken_ = -1;
-    std::atomic<std::size_t> pipe_bytes_taken_ = 0;
-    static_assert(std::atomic<off_t>::is_always_lock_free);
-    static_assert(std::atomic<std::size_t>::is_always_lock_free);
+    // What an end gives back, up to date with each byte taken so that a signal handler can give
+    // it back at any moment: the count of bytes taken since the program began to read, a file's
+    // offset at that beginning, and how many of the bytes taken from a pipe's copy were moved out
+    // of the pipe already.
+    std::atomic<std::uint64_t> taken_ = 0;
+    off_t file_start_ = -1;
+    std::atomic<std::uint64_t> pipe_consumed_ = 0;
+    static_assert(std::atomic<Kind>::is_always_lock_free);
+    static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
 };
 
 // Gives back the unused rest of the standard input that the program reads, if any. Safe in a
