@@ -10,16 +10,15 @@
 #define SDL_VIDEO_DRIVER_KMSDRM
 #include "window_system.hpp"
 
+#include <SDL_syswm.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "host/keys/utf8_decoder.hpp"
-
-#include <SDL_syswm.h>
 #ifdef PENTRAIL_X11
 // Xlib's interface for extensions: the hook through which its events are read. It defines min
 // and max, which the code here does not use.
@@ -30,15 +29,9 @@
 #undef max
 #endif
 #ifdef PENTRAIL_WAYLAND
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 #include <wayland-client.h>
 
-#include <array>
-#include <cstdint>
-
-#include "host/posix/signals_held_off.hpp"
+#include "wayland_event_reader.hpp"
 #endif
 
 namespace host::sdl_window {
@@ -77,91 +70,12 @@ int window_system_fd(SDL_Window* window) {
 }
 
 #ifdef PENTRAIL_WAYLAND
-namespace {
-
-// An eventfd, non-blocking and closed on exec, closed with its owner.
-class EventFd {
-  public:
-    EventFd() : fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
-    ~EventFd() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    EventFd(const EventFd&) = delete;
-    EventFd& operator=(const EventFd&) = delete;
-
-    int fd() const { return fd_; }
-    void signal() const {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t ignored = ::write(fd_, &one, sizeof one);
-    }
-    void clear() const {
-        std::uint64_t count = 0;
-        [[maybe_unused]] const ssize_t ignored = ::read(fd_, &count, sizeof count);
-    }
-
-  private:
-    int fd_;
-};
-
-// Reads the connection with the client library's protocol for many readers: prepare, wait,
-// read. It prepares for a queue of its own that never holds an event, so that it never has to
-// dispatch: SDL dispatches what was read on the main thread.
-class WaylandEventReader : public EventReader {
-  public:
-    explicit WaylandEventReader(wl_display* display)
-        : display_(display), idle_queue_(wl_display_create_queue(display)) {
-        // Every signal stays the main thread's.
-        const SignalsHeldOff held_off;
-        thread_ = std::thread([this] { read_until_stopped(); });
-    }
-    ~WaylandEventReader() override {
-        stop_.signal();
-        thread_.join();
-        wl_event_queue_destroy(idle_queue_);
-    }
-    WaylandEventReader(const WaylandEventReader&) = delete;
-    WaylandEventReader& operator=(const WaylandEventReader&) = delete;
-
-    int notice_fd() const override { return notice_.fd(); }
-    void take_notice() override { notice_.clear(); }
-
-  private:
-    // Until stopped, or until the connection fails: SDL's pump then finds it failed.
-    void read_until_stopped() {
-        while (wl_display_prepare_read_queue(display_, idle_queue_) == 0) {
-            std::array<pollfd, 2> watched{
-                {{wl_display_get_fd(display_), POLLIN, 0}, {stop_.fd(), POLLIN, 0}}};
-            ::poll(watched.data(), watched.size(), -1);
-            if (watched[1].revents != 0 || (watched[0].revents & POLLIN) == 0) {
-                wl_display_cancel_read(display_);
-                notice_.signal();
-                return;
-            }
-            const bool is_read = wl_display_read_events(display_) == 0;
-            notice_.signal();
-            if (!is_read) {
-                return;
-            }
-        }
-    }
-
-    wl_display* display_;
-    wl_event_queue* idle_queue_;
-    EventFd notice_;
-    EventFd stop_;
-    std::thread thread_;
-};
-
-}  // namespace
-
 std::unique_ptr<EventReader> EventReader::for_window(SDL_Window* window) {
     const std::optional<SDL_SysWMinfo> info = window_manager_info(window);
     if (!info || info->subsystem != SDL_SYSWM_WAYLAND) {
         return nullptr;
     }
-    return std::make_unique<WaylandEventReader>(info->info.wl.display);
+    return read_wayland_events(info->info.wl.display);
 }
 #else
 std::unique_ptr<EventReader> EventReader::for_window(SDL_Window*) {
@@ -228,8 +142,8 @@ std::deque<XKeyEvent> held_keys;
 
 // Called by Xlib for each key event it reads; false keeps the event out of its queue.
 Bool hold_key_event(::Display* display, XEvent* event, xEvent* wire) {
-    const WireToEvent convert = (wire->u.u.type & 0x7F) == KeyPress ? convert_key_press
-                                                                     : convert_key_release;
+    const WireToEvent convert =
+        (wire->u.u.type & 0x7F) == KeyPress ? convert_key_press : convert_key_release;
     if (convert(display, event, wire)) {
         held_keys.push_back(event->xkey);
     }
@@ -257,8 +171,8 @@ void let_held_keys_through(std::size_t count) {
         return;
     }
     // Each event put back goes before those already there: the newest first.
-    const auto through = held_keys.begin() + static_cast<std::ptrdiff_t>(
-                                                 std::min(count, held_keys.size()));
+    const auto through =
+        held_keys.begin() + static_cast<std::ptrdiff_t>(std::min(count, held_keys.size()));
     for (auto key = std::make_reverse_iterator(through); key != held_keys.rend(); ++key) {
         XEvent event{};
         event.xkey = *key;
