@@ -1,0 +1,491 @@
+#include "host/sdl_window/wayland_window.hpp"
+
+#include <sys/epoll.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <list>
+#include <optional>
+
+#include "host/keys/pc_keyboard.hpp"
+#include "host/sdl_window/keyboard.hpp"
+#include "host/window/window_picture.hpp"
+#include "shared_memory_buffers.hpp"
+#include "wayland_event_reader.hpp"
+#include "wayland_keys.hpp"
+#include "xdg-decoration-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
+
+namespace host::sdl_window {
+namespace {
+
+// The name of the program's desktop entry, by which desktops find its icon and name.
+constexpr const char* app_id = "pentrail";
+// The most keystrokes one key event makes: its own and its character's.
+constexpr std::size_t most_keystrokes_of_a_key_event = 2;
+constexpr std::int32_t millihertz_a_hertz = 1000;
+
+bool is_set(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+template <typename Proxy>
+std::uint32_t version_of(Proxy* proxy) {
+    return wl_proxy_get_version(reinterpret_cast<wl_proxy*>(proxy));
+}
+
+// An output of the compositor: its scale and current mode, as it tells them.
+struct Output {
+    wl_output* output;
+    std::int32_t scale = 1;
+    Size mode{};
+    std::int32_t refresh_mhz = 0;
+};
+
+// The compositor's globals that the window uses, bound as the registry announces them.
+struct Globals {
+    wl_compositor* compositor = nullptr;
+    wl_shm* shm = nullptr;
+    xdg_wm_base* shell = nullptr;
+    zxdg_decoration_manager_v1* decorations = nullptr;
+    wl_seat* seat = nullptr;
+    bool seat_has_keyboard = false;
+    std::list<Output> outputs;
+};
+
+// The connection to the compositor and the globals bound on it, all of them let go with it.
+struct Connection {
+    wl_display* display;
+    wl_registry* registry;
+    Globals globals;
+
+    explicit Connection(wl_display* connected)
+        : display(connected), registry(wl_display_get_registry(connected)) {}
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+};
+
+// The picture on an xdg_toplevel surface: sized as the compositor configures it (the first size
+// the program's own, as large as fits the output comfortably), full screen on Alt+Enter, its
+// buffers at the scale of the outputs it is on.
+class WaylandWindow : public PolledOutput, private NativeWindow {
+  public:
+    // The window on `connection`, whose globals have a compositor, wl_shm, a shell and a seat
+    // with a keyboard; none when the compositor does not configure it.
+    static std::unique_ptr<WaylandWindow> open(std::unique_ptr<Connection> connection);
+    ~WaylandWindow() override;
+    WaylandWindow(const WaylandWindow&) = delete;
+    WaylandWindow& operator=(const WaylandWindow&) = delete;
+
+    void take_events(KeystrokeQueue& keys) override;
+    bool is_closed() const override { return is_closed_; }
+    int present_if_due(const pc::VideoAdapter& video) override {
+        return picture_.present_if_due(video);
+    }
+    // The notices of the thread that reads the connection, and the keys' repeat.
+    int event_fd() const override { return events_; }
+    bool needs_polling() const override { return false; }
+
+  private:
+    explicit WaylandWindow(std::unique_ptr<Connection> connection);
+    bool is_configured() const { return size_.width > 0; }
+    // From the first configure on, a thread reads the connection as events come.
+    void start_reading();
+
+    static void configure_surface(void* window, xdg_surface* surface, std::uint32_t serial);
+    static void configure_toplevel(void* window, xdg_toplevel*, std::int32_t width,
+                                   std::int32_t height, wl_array* states);
+    static void close(void* window, xdg_toplevel*) {
+        static_cast<WaylandWindow*>(window)->is_closed_ = true;
+    }
+    static void enter_output(void* window, wl_surface*, wl_output* output);
+    static void leave_output(void* window, wl_surface*, wl_output* output);
+
+    void take_key_event(const KeyEvent& event, KeystrokeQueue& keys);
+    void take_key_press(const KeyEvent& event, KeystrokeQueue& keys);
+    void toggle_full_screen();
+    // The scale of the outputs the window is on: the largest.
+    std::int32_t output_scale() const;
+
+    // NativeWindow: the picture is painted into the buffer that is attached next.
+    std::optional<Canvas> canvas() override;
+    void show(Rectangle area) override;
+    void set_title(const char* title) override;
+
+    // Let go last: every other object of the window's is the connection's.
+    std::unique_ptr<Connection> connection_;
+    wl_display* display_;
+    Globals& globals_;
+    wl_surface* surface_;
+    xdg_surface* shell_surface_;
+    xdg_toplevel* toplevel_;
+    zxdg_toplevel_decoration_v1* decoration_ = nullptr;
+    SharedMemoryBuffers buffers_;
+    WaylandKeys keys_;
+    Keyboard keyboard_;
+    // The outputs the surface is on.
+    std::list<wl_output*> entered_outputs_;
+    // The size the compositor asked for in its last configure (0 where it leaves it to the
+    // program), and whether full screen; applied at its xdg_surface.configure.
+    Size asked_size_{};
+    bool asked_full_screen_ = false;
+    // The window's size in the compositor's coordinates, and its size when not full screen.
+    Size size_{};
+    Size windowed_size_{};
+    bool is_full_screen_ = false;
+    std::int32_t buffer_scale_ = 1;
+    bool is_closed_ = false;
+    WindowPicture picture_;
+    std::unique_ptr<EventReader> event_reader_;
+    int events_;
+};
+
+// The compositor asks whether the program still answers.
+void answer_ping(void*, xdg_wm_base* shell, std::uint32_t serial) {
+    xdg_wm_base_pong(shell, serial);
+}
+
+constexpr xdg_wm_base_listener shell_listener{answer_ping};
+
+void take_output_geometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                          std::int32_t, const char*, const char*, std::int32_t) {}
+
+void take_output_mode(void* data, wl_output*, std::uint32_t flags, std::int32_t width,
+                      std::int32_t height, std::int32_t refresh) {
+    if ((flags & WL_OUTPUT_MODE_CURRENT) != 0) {
+        auto& output = *static_cast<Output*>(data);
+        output.mode = {width, height};
+        output.refresh_mhz = refresh;
+    }
+}
+
+void take_output_done(void*, wl_output*) {}
+
+void take_output_scale(void* data, wl_output*, std::int32_t scale) {
+    static_cast<Output*>(data)->scale = scale;
+}
+
+void take_output_text(void*, wl_output*, const char*) {}
+
+constexpr wl_output_listener output_listener{take_output_geometry, take_output_mode,
+                                             take_output_done,     take_output_scale,
+                                             take_output_text,     take_output_text};
+
+void take_seat_capabilities(void* data, wl_seat*, std::uint32_t capabilities) {
+    static_cast<Globals*>(data)->seat_has_keyboard =
+        (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
+}
+
+void take_seat_name(void*, wl_seat*, const char*) {}
+
+constexpr wl_seat_listener seat_listener{take_seat_capabilities, take_seat_name};
+
+template <typename Proxy>
+Proxy* bind(wl_registry* registry, std::uint32_t name, const wl_interface& interface,
+            std::uint32_t offered, std::uint32_t wanted) {
+    return static_cast<Proxy*>(
+        wl_registry_bind(registry, name, &interface, std::min(offered, wanted)));
+}
+
+void take_global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                 std::uint32_t version) {
+    auto& globals = *static_cast<Globals*>(data);
+    const auto is = [interface](const wl_interface& wanted) {
+        return std::strcmp(interface, wanted.name) == 0;
+    };
+    // wl_surface 4 damages in buffer pixels; wl_seat 4 tells the keys' repeat; wl_output 2 its
+    // scale.
+    if (is(wl_compositor_interface) && !globals.compositor) {
+        globals.compositor =
+            bind<wl_compositor>(registry, name, wl_compositor_interface, version, 4);
+    } else if (is(wl_shm_interface) && !globals.shm) {
+        globals.shm = bind<wl_shm>(registry, name, wl_shm_interface, version, 1);
+    } else if (is(xdg_wm_base_interface) && !globals.shell) {
+        globals.shell = bind<xdg_wm_base>(registry, name, xdg_wm_base_interface, version, 1);
+        xdg_wm_base_add_listener(globals.shell, &shell_listener, nullptr);
+    } else if (is(zxdg_decoration_manager_v1_interface) && !globals.decorations) {
+        globals.decorations = bind<zxdg_decoration_manager_v1>(
+            registry, name, zxdg_decoration_manager_v1_interface, version, 1);
+    } else if (is(wl_seat_interface) && !globals.seat) {
+        globals.seat = bind<wl_seat>(registry, name, wl_seat_interface, version, 5);
+        wl_seat_add_listener(globals.seat, &seat_listener, &globals);
+    } else if (is(wl_output_interface)) {
+        Output& output = globals.outputs.emplace_back(
+            Output{bind<wl_output>(registry, name, wl_output_interface, version, 2)});
+        wl_output_add_listener(output.output, &output_listener, &output);
+    }
+}
+
+// An output that goes away leaves its proxy as it is: the window forgets it when the surface
+// leaves it.
+void forget_global(void*, wl_registry*, std::uint32_t) {}
+
+constexpr wl_registry_listener registry_listener{take_global, forget_global};
+
+void ignore_bounds(void*, xdg_toplevel*, std::int32_t, std::int32_t) {}
+
+void ignore_capabilities(void*, xdg_toplevel*, wl_array*) {}
+
+// The size of the first window: the framed picture at the whole-number scale that fits the
+// first output comfortably.
+Size first_size(const Globals& globals) {
+    int scale = smallest_scale;
+    if (!globals.outputs.empty()) {
+        const Output& output = globals.outputs.front();
+        scale = first_scale(output.mode.width / output.scale, output.mode.height / output.scale);
+    }
+    return {scale * framed_width, scale * framed_height};
+}
+
+FramePacer::Clock::duration refresh_interval_of_outputs(const Globals& globals) {
+    const std::int32_t refresh_mhz =
+        globals.outputs.empty() ? 0 : globals.outputs.front().refresh_mhz;
+    return refresh_interval_of(refresh_mhz > 0 ? refresh_mhz / millihertz_a_hertz
+                                               : default_refresh_rate);
+}
+
+Connection::~Connection() {
+    for (const Output& output : globals.outputs) {
+        wl_output_destroy(output.output);
+    }
+    if (globals.seat) {
+        wl_seat_destroy(globals.seat);
+    }
+    if (globals.decorations) {
+        zxdg_decoration_manager_v1_destroy(globals.decorations);
+    }
+    if (globals.shell) {
+        xdg_wm_base_destroy(globals.shell);
+    }
+    if (globals.shm) {
+        wl_shm_destroy(globals.shm);
+    }
+    if (globals.compositor) {
+        wl_compositor_destroy(globals.compositor);
+    }
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+}
+
+std::unique_ptr<WaylandWindow> WaylandWindow::open(std::unique_ptr<Connection> connection) {
+    wl_display* display = connection->display;
+    std::unique_ptr<WaylandWindow> window(new WaylandWindow(std::move(connection)));
+    // The first configure comes after the first commit, which has no buffer.
+    wl_surface_commit(window->surface_);
+    while (!window->is_configured() && !window->is_closed_) {
+        if (wl_display_dispatch(display) < 0) {
+            return nullptr;
+        }
+    }
+    window->start_reading();
+    return window;
+}
+
+WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection)
+    : connection_(std::move(connection)),
+      display_(connection_->display),
+      globals_(connection_->globals),
+      surface_(wl_compositor_create_surface(globals_.compositor)),
+      shell_surface_(xdg_wm_base_get_xdg_surface(globals_.shell, surface_)),
+      toplevel_(xdg_surface_get_toplevel(shell_surface_)),
+      buffers_(globals_.shm),
+      keys_(wl_seat_get_keyboard(globals_.seat)),
+      windowed_size_(first_size(globals_)),
+      picture_(*this, refresh_interval_of_outputs(globals_)),
+      events_(::epoll_create1(EPOLL_CLOEXEC)) {
+    static constexpr wl_surface_listener surface_listener{enter_output, leave_output};
+    static constexpr xdg_surface_listener shell_surface_listener{configure_surface};
+    static constexpr xdg_toplevel_listener toplevel_listener{configure_toplevel, close,
+                                                             ignore_bounds, ignore_capabilities};
+    wl_surface_add_listener(surface_, &surface_listener, this);
+    xdg_surface_add_listener(shell_surface_, &shell_surface_listener, this);
+    xdg_toplevel_add_listener(toplevel_, &toplevel_listener, this);
+    xdg_toplevel_set_title(toplevel_, WindowUpdates::title);
+    xdg_toplevel_set_app_id(toplevel_, app_id);
+    // The compositor draws the title bar where it can.
+    if (globals_.decorations) {
+        decoration_ =
+            zxdg_decoration_manager_v1_get_toplevel_decoration(globals_.decorations, toplevel_);
+        zxdg_toplevel_decoration_v1_set_mode(decoration_,
+                                             ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+    }
+}
+
+WaylandWindow::~WaylandWindow() {
+    // The reader stops before the objects whose events it reads go.
+    event_reader_.reset();
+    ::close(events_);
+    if (decoration_) {
+        zxdg_toplevel_decoration_v1_destroy(decoration_);
+    }
+    xdg_toplevel_destroy(toplevel_);
+    xdg_surface_destroy(shell_surface_);
+    wl_surface_destroy(surface_);
+}
+
+void WaylandWindow::take_events(KeystrokeQueue& keys) {
+    event_reader_->take_notice();
+    keys_.take_due_repeats();
+    // A connection that failed is a compositor gone: the window is closed.
+    if (wl_display_dispatch_pending(display_) < 0) {
+        is_closed_ = true;
+    }
+    wl_display_flush(display_);
+    std::deque<KeyEvent>& events = keys_.events();
+    // Keys beyond the room wait here.
+    while (keys.room() >= most_keystrokes_of_a_key_event && !events.empty()) {
+        take_key_event(events.front(), keys);
+        events.pop_front();
+    }
+}
+
+void WaylandWindow::start_reading() {
+    event_reader_ = read_wayland_events(display_);
+    for (const int fd : {event_reader_->notice_fd(), keys_.repeat_fd()}) {
+        epoll_event watched{.events = EPOLLIN, .data = {.fd = fd}};
+        ::epoll_ctl(events_, EPOLL_CTL_ADD, fd, &watched);
+    }
+}
+
+void WaylandWindow::configure_toplevel(void* window, xdg_toplevel*, std::int32_t width,
+                                       std::int32_t height, wl_array* states) {
+    auto& self = *static_cast<WaylandWindow*>(window);
+    self.asked_size_ = {width, height};
+    self.asked_full_screen_ = false;
+    const auto* state = static_cast<const std::uint32_t*>(states->data);
+    for (std::size_t i = 0; i < states->size / sizeof *state; ++i) {
+        self.asked_full_screen_ |= state[i] == XDG_TOPLEVEL_STATE_FULLSCREEN;
+    }
+}
+
+void WaylandWindow::configure_surface(void* window, xdg_surface* surface, std::uint32_t serial) {
+    auto& self = *static_cast<WaylandWindow*>(window);
+    xdg_surface_ack_configure(surface, serial);
+    const bool is_asked = self.asked_size_.width > 0 && self.asked_size_.height > 0;
+    if (is_asked && !self.asked_full_screen_) {
+        self.windowed_size_ = self.asked_size_;
+    }
+    // A size left to the program is the window's own when not full screen, else as it is.
+    self.size_ = is_asked                   ? self.asked_size_
+                 : !self.asked_full_screen_ ? self.windowed_size_
+                 : self.is_configured()     ? self.size_
+                                            : self.windowed_size_;
+    self.is_full_screen_ = self.asked_full_screen_;
+    self.picture_.need_whole_present();
+}
+
+void WaylandWindow::enter_output(void* window, wl_surface*, wl_output* output) {
+    auto& self = *static_cast<WaylandWindow*>(window);
+    self.entered_outputs_.push_back(output);
+    self.picture_.need_whole_present();
+}
+
+void WaylandWindow::leave_output(void* window, wl_surface*, wl_output* output) {
+    auto& self = *static_cast<WaylandWindow*>(window);
+    self.entered_outputs_.remove(output);
+    self.picture_.need_whole_present();
+}
+
+std::int32_t WaylandWindow::output_scale() const {
+    std::int32_t scale = 1;
+    for (const Output& output : globals_.outputs) {
+        if (std::ranges::find(entered_outputs_, output.output) != entered_outputs_.end()) {
+            scale = std::max(scale, output.scale);
+        }
+    }
+    return scale;
+}
+
+std::optional<Canvas> WaylandWindow::canvas() {
+    if (!is_configured()) {
+        return std::nullopt;
+    }
+    // Buffers at the outputs' scale where the compositor takes a buffer scale (wl_surface 3).
+    buffer_scale_ =
+        version_of(surface_) >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION ? output_scale() : 1;
+    return buffers_.canvas({size_.width * buffer_scale_, size_.height * buffer_scale_});
+}
+
+void WaylandWindow::show(Rectangle area) {
+    if (version_of(surface_) >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION) {
+        wl_surface_set_buffer_scale(surface_, buffer_scale_);
+    }
+    buffers_.show(surface_, area);
+    wl_display_flush(display_);
+}
+
+void WaylandWindow::set_title(const char* title) {
+    xdg_toplevel_set_title(toplevel_, title);
+    wl_display_flush(display_);
+}
+
+void WaylandWindow::toggle_full_screen() {
+    if (is_full_screen_) {
+        xdg_toplevel_unset_fullscreen(toplevel_);
+    } else {
+        xdg_toplevel_set_fullscreen(toplevel_, nullptr);
+    }
+}
+
+void WaylandWindow::take_key_event(const KeyEvent& event, KeystrokeQueue& keys) {
+    if (event.kind == KeyEvent::Kind::release) {
+        if (const auto keystroke = keyboard_.key_up(event.key)) {
+            keys.push(*keystroke);
+        }
+        return;
+    }
+    take_key_press(event, keys);
+    if (event.character != 0) {
+        if (const auto keystroke = keyboard_.text_input(event.character)) {
+            keys.push(*keystroke);
+        }
+    }
+}
+
+void WaylandWindow::take_key_press(const KeyEvent& event, KeystrokeQueue& keys) {
+    const bool is_repeat = event.kind == KeyEvent::Kind::repeat;
+    if (Keyboard::prints_the_screen(event.key, event.modifiers)) {
+        if (!is_repeat) {
+            picture_.request_save();
+        }
+        return;
+    }
+    const auto keystroke = keyboard_.key_down(event.key, event.modifiers);
+    if (keystroke == alt_enter) {
+        if (!is_repeat) {
+            toggle_full_screen();
+        }
+    } else if (keystroke) {
+        keys.push(*keystroke);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<PolledOutput> open_wayland_window() {
+    if (is_set("DISPLAY") || !is_set("WAYLAND_DISPLAY") || !is_set("XDG_RUNTIME_DIR")) {
+        return nullptr;
+    }
+    wl_display* display = wl_display_connect(nullptr);
+    if (!display) {
+        return nullptr;
+    }
+    auto connection = std::make_unique<Connection>(display);
+    const Globals& globals = connection->globals;
+    wl_registry_add_listener(connection->registry, &registry_listener, &connection->globals);
+    // The first round trip brings the globals, the second what the seat and outputs tell.
+    const bool answered = wl_display_roundtrip(display) >= 0 && wl_display_roundtrip(display) >= 0;
+    if (!answered || !globals.compositor || !globals.shm || !globals.shell ||
+        !globals.seat_has_keyboard) {
+        return nullptr;
+    }
+    return WaylandWindow::open(std::move(connection));
+}
+
+}  // namespace host::sdl_window
