@@ -74,7 +74,7 @@ struct Connection {
 // The picture on an xdg_toplevel surface: sized as the compositor configures it (the first size
 // the program's own, as large as fits the output comfortably), full screen on Alt+Enter, its
 // buffers at the scale of the outputs it is on.
-class WaylandWindow : public PolledOutput, private NativeWindow {
+class WaylandWindow : public PolledOutput, private NativeWindow, private WindowCommands {
   public:
     // The window on `connection`, whose globals have a compositor, wl_shm, a shell and a seat
     // with a keyboard; none when the compositor does not configure it.
@@ -108,8 +108,6 @@ class WaylandWindow : public PolledOutput, private NativeWindow {
     static void leave_output(void* window, wl_surface*, wl_output* output);
 
     void take_key_event(const KeyEvent& event, KeystrokeQueue& keys);
-    void take_key_press(const KeyEvent& event, KeystrokeQueue& keys);
-    void toggle_full_screen();
     // The scale of the outputs the window is on: the largest.
     std::int32_t output_scale() const;
 
@@ -117,6 +115,10 @@ class WaylandWindow : public PolledOutput, private NativeWindow {
     std::optional<Canvas> canvas() override;
     void show(Rectangle area) override;
     void set_title(const char* title) override;
+
+    // WindowCommands.
+    void save_picture() override { picture_.request_save(); }
+    void switch_full_screen() override;
 
     // Let go last: every other object of the window's is the connection's.
     std::unique_ptr<Connection> connection_;
@@ -425,7 +427,7 @@ void WaylandWindow::set_title(const char* title) {
     wl_display_flush(display_);
 }
 
-void WaylandWindow::toggle_full_screen() {
+void WaylandWindow::switch_full_screen() {
     if (is_full_screen_) {
         xdg_toplevel_unset_fullscreen(toplevel_);
     } else {
@@ -440,29 +442,12 @@ void WaylandWindow::take_key_event(const KeyEvent& event, KeystrokeQueue& keys) 
         }
         return;
     }
-    take_key_press(event, keys);
+    keyboard_.press_in_window(event.key, event.modifiers, event.kind == KeyEvent::Kind::repeat,
+                              *this, keys);
     if (event.character != 0) {
         if (const auto keystroke = keyboard_.text_input(event.character)) {
             keys.push(*keystroke);
         }
-    }
-}
-
-void WaylandWindow::take_key_press(const KeyEvent& event, KeystrokeQueue& keys) {
-    const bool is_repeat = event.kind == KeyEvent::Kind::repeat;
-    if (Keyboard::prints_the_screen(event.key, event.modifiers)) {
-        if (!is_repeat) {
-            picture_.request_save();
-        }
-        return;
-    }
-    const auto keystroke = keyboard_.key_down(event.key, event.modifiers);
-    if (keystroke == alt_enter) {
-        if (!is_repeat) {
-            toggle_full_screen();
-        }
-    } else if (keystroke) {
-        keys.push(*keystroke);
     }
 }
 
