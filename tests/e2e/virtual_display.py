@@ -250,6 +250,14 @@ class VirtualDisplay:
         self.focus(window)
         self._run(["xdotool", "key", *keys])
 
+    def hold_key(self, window, key):
+        """Focuses `window` and presses the key named `key`, held until `release_key`."""
+        self.focus(window)
+        self._run(["xdotool", "keydown", key])
+
+    def release_key(self, key):
+        self._run(["xdotool", "keyup", key])
+
     def type_burst(self, window, keys):
         """Focuses `window` and types the string `keys` (lower case letters, digits and spaces)
         as real key presses and releases, as fast as the server takes them."""

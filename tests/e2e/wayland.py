@@ -14,8 +14,9 @@ import time
 import unittest
 
 import harness
+import png
 import virtual_display
-from pictures import CENTRE, PALETTE, RED, differences, line
+from pictures import CENTRE, PALETTE, RED, WHITE, differences, line, picture_rectangle, saved_differences
 
 # The X class of weston's output window.
 COMPOSITOR_CLASS = "Weston Compositor"
@@ -210,6 +211,23 @@ class WaylandWindowTest(unittest.TestCase):
 
         harness.wait_for_no_differences(differences_now, what)
 
+    def dots_right_of_the_centre(self):
+        """How many white dots the window shows on the centre's row right of the centre, one
+        after another."""
+        shot = self.display.screenshot(self.output)
+        region = region_of(shot, PALETTE[RED])
+        if not region:
+            return 0
+        left, top, width, height = picture_rectangle(*region[2:])
+        row = region[1] + int(top + (CENTRE[1] + 0.5) * height / 200)
+        count = 0
+        while CENTRE[0] + count + 1 < 320:
+            column = region[0] + int(left + (CENTRE[0] + count + 1.5) * width / 320)
+            if shot.pixel(column, row) != WHITE:
+                break
+            count += 1
+        return count
+
     def start(self, run):
         """Starts the program and turns its picture red; returns its process id. The window takes
         the seat's keyboard focus some time after it is mapped: "4" is typed until it shows."""
@@ -242,6 +260,52 @@ class WaylandWindowTest(unittest.TestCase):
             self.display.press(self.output, "alt+Return")
             self.display.press(self.output, "a")
             self.wait_for_window_picture(drawn | {(162, 99)}, RED, "the window again")
+            self.display.press(self.output, "q")
+            self.assert_ended_normally(run)
+
+    def test_a_held_key_repeats_until_it_is_released(self):
+        with harness.TerminalRun(self.weston.command()) as run:
+            self.start(run)
+            self.display.hold_key(self.output, "d")
+            try:
+                harness.wait_until(
+                    lambda: self.dots_right_of_the_centre() >= 10, "the held key to repeat"
+                )
+            finally:
+                self.display.release_key("d")
+            # The line grows no more once the release is taken.
+            harness.wait_until(
+                lambda: harness.holds_for(
+                    lambda count=self.dots_right_of_the_centre(): self.dots_right_of_the_centre()
+                    == count,
+                    1,
+                ),
+                "the repeat to stop",
+            )
+            count = self.dots_right_of_the_centre()
+            self.wait_for_window_picture(
+                line((161, 100), (160 + count, 100)), RED, f"{count} dots of the held key"
+            )
+            self.display.press(self.output, "q")
+            self.assert_ended_normally(run)
+
+    def test_print_screen_saves_the_picture_as_shown(self):
+        command = 'mkdir Pictures && HOME="$PWD" XDG_CONFIG_HOME="$PWD/config" ' + self.weston.command()
+        with harness.TerminalRun(command) as run:
+            self.start(run)
+            self.display.press(self.output, "d", "s")
+            drawn = {(161, 100), (161, 101)}
+            self.wait_for_window_picture(drawn, RED, "the picture to save")
+            self.display.press(self.output, "Print")
+            # Written under a hidden name, then renamed.
+            saved = harness.wait_until(
+                lambda: [name for name in os.listdir(run.path("Pictures")) if name[0] != "."],
+                "the saved picture",
+            )
+            self.assertRegex(saved[0], r"\Apentrail-\d{8}-\d{6}\.png\Z")
+            with open(run.path(f"Pictures/{saved[0]}"), "rb") as file:
+                image = png.Png(file.read())
+            self.assertEqual(saved_differences(image, drawn, RED), [])
             self.display.press(self.output, "q")
             self.assert_ended_normally(run)
 
