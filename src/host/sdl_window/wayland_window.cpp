@@ -1,5 +1,6 @@
 #include "host/sdl_window/wayland_window.hpp"
 
+#include <linux/input-event-codes.h>
 #include <sys/epoll.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -15,6 +16,7 @@
 #include "host/sdl_window/keyboard.hpp"
 #include "host/window/window_picture.hpp"
 #include "shared_memory_buffers.hpp"
+#include "title_bar.hpp"
 #include "wayland_event_reader.hpp"
 #include "wayland_keys.hpp"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
@@ -55,6 +57,7 @@ struct Globals {
     zxdg_decoration_manager_v1* decorations = nullptr;
     wl_seat* seat = nullptr;
     bool seat_has_keyboard = false;
+    bool seat_has_pointer = false;
     std::list<Output> outputs;
 };
 
@@ -106,10 +109,29 @@ class WaylandWindow : public PolledOutput, private NativeWindow, private WindowC
     }
     static void enter_output(void* window, wl_surface*, wl_output* output);
     static void leave_output(void* window, wl_surface*, wl_output* output);
+    static void configure_decoration(void* window, zxdg_toplevel_decoration_v1*,
+                                     std::uint32_t mode) {
+        static_cast<WaylandWindow*>(window)->is_decorated_ =
+            mode == ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE;
+    }
+    static void enter_pointer(void* window, wl_pointer*, std::uint32_t, wl_surface*, wl_fixed_t x,
+                              wl_fixed_t y) {
+        move_pointer(window, nullptr, 0, x, y);
+    }
+    static void leave_pointer(void* window, wl_pointer*, std::uint32_t, wl_surface*) {
+        static_cast<WaylandWindow*>(window)->is_close_box_pressed_ = false;
+    }
+    static void move_pointer(void* window, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y);
+    static void take_button(void* window, wl_pointer*, std::uint32_t serial, std::uint32_t,
+                            std::uint32_t button, std::uint32_t state);
 
     void take_key_event(const KeyEvent& event, KeystrokeQueue& keys);
     // The scale of the outputs the window is on: the largest.
     std::int32_t output_scale() const;
+    // Where the compositor draws no title bar, the window has its own, but not full screen.
+    bool has_own_title_bar() const { return !is_decorated_ && !is_full_screen_; }
+    // The size the program gives the window when the compositor leaves it to the program.
+    Size own_size() const;
 
     // NativeWindow: the picture is painted into the buffer that is attached next.
     std::optional<Canvas> canvas() override;
@@ -128,20 +150,35 @@ class WaylandWindow : public PolledOutput, private NativeWindow, private WindowC
     xdg_surface* shell_surface_;
     xdg_toplevel* toplevel_;
     zxdg_toplevel_decoration_v1* decoration_ = nullptr;
+    // Whether the compositor draws the window's title bar.
+    bool is_decorated_ = false;
     SharedMemoryBuffers buffers_;
     WaylandKeys keys_;
     Keyboard keyboard_;
+    // The seat's pointer, where it has one, where it is on the window, and whether its button
+    // went down on the close box.
+    wl_pointer* pointer_;
+    double pointer_x_ = 0;
+    double pointer_y_ = 0;
+    bool is_close_box_pressed_ = false;
     // The outputs the surface is on.
     std::list<wl_output*> entered_outputs_;
     // The size the compositor asked for in its last configure (0 where it leaves it to the
     // program), and whether full screen; applied at its xdg_surface.configure.
     Size asked_size_{};
     bool asked_full_screen_ = false;
-    // The window's size in the compositor's coordinates, and its size when not full screen.
+    // The window's size in the compositor's coordinates, its picture's size at first, and its
+    // size when not full screen once the compositor gave it one.
     Size size_{};
-    Size windowed_size_{};
+    Size first_picture_size_;
+    std::optional<Size> windowed_size_;
     bool is_full_screen_ = false;
     std::int32_t buffer_scale_ = 1;
+    // The buffers' size and the title bar's rows in them at the last canvas, and whether the
+    // bar was painted and not shown since.
+    Size buffer_size_{};
+    int title_bar_rows_ = 0;
+    bool is_title_bar_unshown_ = false;
     bool is_closed_ = false;
     WindowPicture picture_;
     std::unique_ptr<EventReader> event_reader_;
@@ -180,8 +217,9 @@ constexpr wl_output_listener output_listener{take_output_geometry, take_output_m
                                              take_output_text,     take_output_text};
 
 void take_seat_capabilities(void* data, wl_seat*, std::uint32_t capabilities) {
-    static_cast<Globals*>(data)->seat_has_keyboard =
-        (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
+    auto& globals = *static_cast<Globals*>(data);
+    globals.seat_has_keyboard = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
+    globals.seat_has_pointer = (capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
 }
 
 void take_seat_name(void*, wl_seat*, const char*) {}
@@ -233,6 +271,16 @@ constexpr wl_registry_listener registry_listener{take_global, forget_global};
 void ignore_bounds(void*, xdg_toplevel*, std::int32_t, std::int32_t) {}
 
 void ignore_capabilities(void*, xdg_toplevel*, wl_array*) {}
+
+void ignore_axis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
+
+void ignore_frame(void*, wl_pointer*) {}
+
+void ignore_axis_kind(void*, wl_pointer*, std::uint32_t) {}
+
+void ignore_axis_stop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
+
+void ignore_axis_steps(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
 
 // The size of the first window: the framed picture at the whole-number scale that fits the
 // first output comfortably.
@@ -298,7 +346,8 @@ WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection)
       toplevel_(xdg_surface_get_toplevel(shell_surface_)),
       buffers_(globals_.shm),
       keys_(wl_seat_get_keyboard(globals_.seat)),
-      windowed_size_(first_size(globals_)),
+      pointer_(globals_.seat_has_pointer ? wl_seat_get_pointer(globals_.seat) : nullptr),
+      first_picture_size_(first_size(globals_)),
       picture_(*this, refresh_interval_of_outputs(globals_)),
       events_(::epoll_create1(EPOLL_CLOEXEC)) {
     static constexpr wl_surface_listener surface_listener{enter_output, leave_output};
@@ -307,13 +356,21 @@ WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection)
                                                              ignore_bounds, ignore_capabilities};
     wl_surface_add_listener(surface_, &surface_listener, this);
     xdg_surface_add_listener(shell_surface_, &shell_surface_listener, this);
+    static constexpr zxdg_toplevel_decoration_v1_listener decoration_listener{configure_decoration};
+    static constexpr wl_pointer_listener pointer_listener{
+        enter_pointer, leave_pointer,    move_pointer,     take_button,       ignore_axis,
+        ignore_frame,  ignore_axis_kind, ignore_axis_stop, ignore_axis_steps, ignore_axis_steps};
     xdg_toplevel_add_listener(toplevel_, &toplevel_listener, this);
+    if (pointer_) {
+        wl_pointer_add_listener(pointer_, &pointer_listener, this);
+    }
     xdg_toplevel_set_title(toplevel_, WindowUpdates::title);
     xdg_toplevel_set_app_id(toplevel_, app_id);
     // The compositor draws the title bar where it can.
     if (globals_.decorations) {
         decoration_ =
             zxdg_decoration_manager_v1_get_toplevel_decoration(globals_.decorations, toplevel_);
+        zxdg_toplevel_decoration_v1_add_listener(decoration_, &decoration_listener, this);
         zxdg_toplevel_decoration_v1_set_mode(decoration_,
                                              ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
     }
@@ -323,6 +380,13 @@ WaylandWindow::~WaylandWindow() {
     // The reader stops before the objects whose events it reads go.
     event_reader_.reset();
     ::close(events_);
+    if (pointer_) {
+        if (version_of(pointer_) >= WL_POINTER_RELEASE_SINCE_VERSION) {
+            wl_pointer_release(pointer_);
+        } else {
+            wl_pointer_destroy(pointer_);
+        }
+    }
     if (decoration_) {
         zxdg_toplevel_decoration_v1_destroy(decoration_);
     }
@@ -373,12 +437,11 @@ void WaylandWindow::configure_surface(void* window, xdg_surface* surface, std::u
     if (is_asked && !self.asked_full_screen_) {
         self.windowed_size_ = self.asked_size_;
     }
-    // A size left to the program is the window's own when not full screen, else as it is.
-    self.size_ = is_asked                   ? self.asked_size_
-                 : !self.asked_full_screen_ ? self.windowed_size_
-                 : self.is_configured()     ? self.size_
-                                            : self.windowed_size_;
     self.is_full_screen_ = self.asked_full_screen_;
+    // A size left to the program is the window's own when not full screen, else as it is.
+    self.size_ = is_asked                                         ? self.asked_size_
+                 : !self.is_full_screen_ || !self.is_configured() ? self.own_size()
+                                                                  : self.size_;
     self.picture_.need_whole_present();
 }
 
@@ -404,6 +467,40 @@ std::int32_t WaylandWindow::output_scale() const {
     return scale;
 }
 
+Size WaylandWindow::own_size() const {
+    if (windowed_size_) {
+        return *windowed_size_;
+    }
+    const int title_bar_height = has_own_title_bar() ? title_bar::height : 0;
+    return {first_picture_size_.width, first_picture_size_.height + title_bar_height};
+}
+
+void WaylandWindow::move_pointer(void* window, wl_pointer*, std::uint32_t, wl_fixed_t x,
+                                 wl_fixed_t y) {
+    auto& self = *static_cast<WaylandWindow*>(window);
+    self.pointer_x_ = wl_fixed_to_double(x);
+    self.pointer_y_ = wl_fixed_to_double(y);
+}
+
+void WaylandWindow::take_button(void* window, wl_pointer*, std::uint32_t serial, std::uint32_t,
+                                std::uint32_t button, std::uint32_t state) {
+    auto& self = *static_cast<WaylandWindow*>(window);
+    if (button != BTN_LEFT || !self.has_own_title_bar()) {
+        return;
+    }
+    const title_bar::Part part =
+        title_bar::part_at(self.pointer_x_, self.pointer_y_, self.size_.width);
+    if (state == WL_POINTER_BUTTON_STATE_PRESSED) {
+        if (part == title_bar::Part::bar) {
+            xdg_toplevel_move(self.toplevel_, self.globals_.seat, serial);
+        }
+        self.is_close_box_pressed_ = part == title_bar::Part::close_box;
+        return;
+    }
+    self.is_closed_ |= self.is_close_box_pressed_ && part == title_bar::Part::close_box;
+    self.is_close_box_pressed_ = false;
+}
+
 std::optional<Canvas> WaylandWindow::canvas() {
     if (!is_configured()) {
         return std::nullopt;
@@ -411,14 +508,38 @@ std::optional<Canvas> WaylandWindow::canvas() {
     // Buffers at the outputs' scale where the compositor takes a buffer scale (wl_surface 3).
     buffer_scale_ =
         version_of(surface_) >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION ? output_scale() : 1;
-    return buffers_.canvas({size_.width * buffer_scale_, size_.height * buffer_scale_});
+    const Size size{size_.width * buffer_scale_, size_.height * buffer_scale_};
+    const int title_bar_rows = has_own_title_bar() ? title_bar::height * buffer_scale_ : 0;
+    if (size.height <= title_bar_rows) {
+        return std::nullopt;
+    }
+    const std::optional<Canvas> whole = buffers_.canvas(size);
+    if (!whole) {
+        return std::nullopt;
+    }
+    // Buffers of a new size are made anew, and hold no bar yet; the other buffer copies it when
+    // it catches up.
+    if (title_bar_rows > 0 && (size != buffer_size_ || title_bar_rows != title_bar_rows_)) {
+        title_bar::paint({whole->pixels, whole->width, title_bar_rows, whole->pitch},
+                         buffer_scale_);
+        is_title_bar_unshown_ = true;
+    }
+    buffer_size_ = size;
+    title_bar_rows_ = title_bar_rows;
+    return Canvas{whole->pixels + static_cast<std::ptrdiff_t>(title_bar_rows) * whole->pitch,
+                  whole->width, whole->height - title_bar_rows, whole->pitch};
 }
 
 void WaylandWindow::show(Rectangle area) {
     if (version_of(surface_) >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION) {
         wl_surface_set_buffer_scale(surface_, buffer_scale_);
     }
-    buffers_.show(surface_, area);
+    const Rectangle changed =
+        is_title_bar_unshown_
+            ? Rectangle{0, 0, buffer_size_.width, buffer_size_.height}
+            : Rectangle{area.x, area.y + title_bar_rows_, area.width, area.height};
+    is_title_bar_unshown_ = false;
+    buffers_.show(surface_, changed);
     wl_display_flush(display_);
 }
 
