@@ -309,6 +309,24 @@ class WaylandWindowTest(unittest.TestCase):
             self.display.press(self.output, "q")
             self.assert_ended_normally(run)
 
+    def test_where_the_compositor_draws_no_title_bar_the_windows_own_moves_and_closes_it(self):
+        with harness.TerminalRun(self.weston.command()) as run:
+            self.start(run)
+            try:
+                left, top, width, _ = region_of(self.display.screenshot(self.output), PALETTE[RED])
+                # The bar is above the picture's border, the close box at its right end.
+                self.display.drag(self.output, (left + 100, top - 10), (left + 160, top + 40))
+                harness.wait_until(
+                    lambda: (region_of(self.display.screenshot(self.output), PALETTE[RED]) or ())[:2]
+                    == (left + 60, top + 50),
+                    "the window to follow the pointer",
+                )
+                self.display.click(self.output, left + 60 + width - 10, top + 50 - 10)
+                self.assert_ended_normally(run)
+            finally:
+                self.display.move_pointer(1, 1)
+                self.display.move_pointer(0, 0)
+
     def test_a_burst_of_keys_typed_while_the_program_is_busy_all_draw_and_q_ends(self):
         with harness.TerminalRun(self.weston.command()) as run:
             pid = self.start(run)
