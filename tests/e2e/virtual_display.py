@@ -275,7 +275,8 @@ class VirtualDisplay:
         """Moves the pointer from `start` to `end`, points of `window`, the first button held,
         in a few steps as a hand does."""
         (x0, y0), (x1, y1) = start, end
-        self._run(["xdotool", "mousemove", "--window", str(window), str(x0), str(y0), "mousedown", "1"])
+        self._run(["xdotool", "mousemove", "--window", str(window), str(x0), str(y0)])
+        self._run(["xdotool", "mousedown", "1"])
         for step in range(1, 5):
             x, y = x0 + (x1 - x0) * step // 4, y0 + (y1 - y0) * step // 4
             self._run(["xdotool", "mousemove", "--window", str(window), str(x), str(y)])

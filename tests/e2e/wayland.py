@@ -16,7 +16,9 @@ import unittest
 import harness
 import png
 import virtual_display
-from pictures import CENTRE, PALETTE, RED, WHITE, differences, line, picture_rectangle, saved_differences
+from pictures import (
+    CENTRE, PALETTE, RED, WHITE, differences, line, picture_rectangle, saved_differences,
+)
 
 # The X class of weston's output window.
 COMPOSITOR_CLASS = "Weston Compositor"
@@ -274,14 +276,11 @@ class WaylandWindowTest(unittest.TestCase):
             finally:
                 self.display.release_key("d")
             # The line grows no more once the release is taken.
-            harness.wait_until(
-                lambda: harness.holds_for(
-                    lambda count=self.dots_right_of_the_centre(): self.dots_right_of_the_centre()
-                    == count,
-                    1,
-                ),
-                "the repeat to stop",
-            )
+            def stays_as_long():
+                count = self.dots_right_of_the_centre()
+                return harness.holds_for(lambda: self.dots_right_of_the_centre() == count, 1)
+
+            harness.wait_until(stays_as_long, "the repeat to stop")
             count = self.dots_right_of_the_centre()
             self.wait_for_window_picture(
                 line((161, 100), (160 + count, 100)), RED, f"{count} dots of the held key"
@@ -290,7 +289,8 @@ class WaylandWindowTest(unittest.TestCase):
             self.assert_ended_normally(run)
 
     def test_print_screen_saves_the_picture_as_shown(self):
-        command = 'mkdir Pictures && HOME="$PWD" XDG_CONFIG_HOME="$PWD/config" ' + self.weston.command()
+        command = 'mkdir Pictures && HOME="$PWD" XDG_CONFIG_HOME="$PWD/config" '
+        command += self.weston.command()
         with harness.TerminalRun(command) as run:
             self.start(run)
             self.display.press(self.output, "d", "s")
@@ -313,14 +313,15 @@ class WaylandWindowTest(unittest.TestCase):
         with harness.TerminalRun(self.weston.command()) as run:
             self.start(run)
             try:
-                left, top, width, _ = region_of(self.display.screenshot(self.output), PALETTE[RED])
+                shot = self.display.screenshot(self.output)
+                left, top, width, _ = region_of(shot, PALETTE[RED])
                 # The bar is above the picture's border, the close box at its right end.
                 self.display.drag(self.output, (left + 100, top - 10), (left + 160, top + 40))
-                harness.wait_until(
-                    lambda: (region_of(self.display.screenshot(self.output), PALETTE[RED]) or ())[:2]
-                    == (left + 60, top + 50),
-                    "the window to follow the pointer",
-                )
+                def moved():
+                    region = region_of(self.display.screenshot(self.output), PALETTE[RED])
+                    return region and region[:2] == (left + 60, top + 50)
+
+                harness.wait_until(moved, "the window to follow the pointer")
                 self.display.click(self.output, left + 60 + width - 10, top + 50 - 10)
                 self.assert_ended_normally(run)
             finally:

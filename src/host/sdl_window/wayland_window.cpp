@@ -12,7 +12,6 @@
 #include <list>
 #include <optional>
 
-#include "host/keys/pc_keyboard.hpp"
 #include "host/sdl_window/keyboard.hpp"
 #include "host/window/window_picture.hpp"
 #include "shared_memory_buffers.hpp"
