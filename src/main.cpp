@@ -20,8 +20,8 @@ namespace {
 
 // The end signals are the program's from its first moment: once the system has loaded its
 // libraries, before their own initialisation runs.
-[[gnu::section(".preinit_array"),
-  gnu::used]] constexpr void (*own_end_signals_first)() = host::own_end_signals;
+[[gnu::section(".preinit_array"), gnu::used]] constexpr void (*own_end_signals_first)() =
+    host::own_end_signals;
 
 // A window when a window system is reachable and `kind` allows one: the program's own on a
 // Wayland compositor alone, else SDL's; at a virtual console its keys come from `terminal`.
