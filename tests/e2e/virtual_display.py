@@ -267,19 +267,23 @@ class VirtualDisplay:
     def move_pointer(self, x, y):
         self._run(["xdotool", "mousemove", str(x), str(y)])
 
+    def move_pointer_over(self, window, x, y):
+        """Moves the pointer to (`x`, `y`) of `window`."""
+        self._run(["xdotool", "mousemove", "--window", str(window), str(x), str(y)])
+
     def click(self, window, x, y):
         """Clicks the first pointer button at (`x`, `y`) of `window`."""
-        self._run(["xdotool", "mousemove", "--window", str(window), str(x), str(y), "click", "1"])
+        self.move_pointer_over(window, x, y)
+        self._run(["xdotool", "click", "1"])
 
     def drag(self, window, start, end):
         """Moves the pointer from `start` to `end`, points of `window`, the first button held,
         in a few steps as a hand does."""
         (x0, y0), (x1, y1) = start, end
-        self._run(["xdotool", "mousemove", "--window", str(window), str(x0), str(y0)])
+        self.move_pointer_over(window, x0, y0)
         self._run(["xdotool", "mousedown", "1"])
         for step in range(1, 5):
-            x, y = x0 + (x1 - x0) * step // 4, y0 + (y1 - y0) * step // 4
-            self._run(["xdotool", "mousemove", "--window", str(window), str(x), str(y)])
+            self.move_pointer_over(window, x0 + (x1 - x0) * step // 4, y0 + (y1 - y0) * step // 4)
         self._run(["xdotool", "mouseup", "1"])
 
     def move(self, window, x, y):

@@ -315,6 +315,14 @@ class WaylandWindowTest(unittest.TestCase):
             try:
                 shot = self.display.screenshot(self.output)
                 left, top, width, _ = region_of(shot, PALETTE[RED])
+                # Over the window the pointer shows as the window's arrow: its tip black, white
+                # inside.
+                self.display.move_pointer_over(self.output, left + 200, top + 100)
+                harness.wait_until(
+                    lambda: self.display.screenshot(self.output).pixel(left + 201, top + 104)
+                    == WHITE,
+                    "the pointer's arrow over the window",
+                )
                 # The bar is above the picture's border, the close box at its right end.
                 self.display.drag(self.output, (left + 100, top - 10), (left + 160, top + 40))
                 def moved():

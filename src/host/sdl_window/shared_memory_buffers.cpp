@@ -30,6 +30,32 @@ Rectangle enclosing(Rectangle a, Rectangle b) {
 
 }  // namespace
 
+std::optional<MappedBuffer> map_shared_memory_buffer(wl_shm* shm, Size size, wl_shm_format format) {
+    const int stride = size.width * bytes_a_pixel;
+    const std::size_t bytes =
+        static_cast<std::size_t>(stride) * static_cast<std::size_t>(size.height);
+    if (bytes > INT32_MAX) {
+        return std::nullopt;
+    }
+    const int fd = ::memfd_create("pentrail-window", MFD_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    void* pixels = ::ftruncate(fd, static_cast<off_t>(bytes)) == 0
+                       ? ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+                       : MAP_FAILED;
+    if (pixels == MAP_FAILED) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    // The client library sends a copy of the descriptor.
+    wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(bytes));
+    wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, size.width, size.height, stride, format);
+    wl_shm_pool_destroy(pool);
+    ::close(fd);
+    return MappedBuffer{buffer, static_cast<std::uint32_t*>(pixels), bytes};
+}
+
 // One buffer of the window's pixels in memory shared with the compositor, which may read it from
 // when it is attached until it tells that it released it.
 class SharedMemoryBuffer {
@@ -37,31 +63,13 @@ class SharedMemoryBuffer {
     // A buffer `size` large from `shm`, its events on `shm`'s queue; none when the memory cannot
     // be had.
     static std::unique_ptr<SharedMemoryBuffer> make(wl_shm* shm, Size size) {
-        const int stride = size.width * bytes_a_pixel;
-        const std::size_t bytes =
-            static_cast<std::size_t>(stride) * static_cast<std::size_t>(size.height);
-        if (bytes > INT32_MAX) {
+        const std::optional<MappedBuffer> mapped =
+            map_shared_memory_buffer(shm, size, WL_SHM_FORMAT_XRGB8888);
+        if (!mapped) {
             return nullptr;
         }
-        const int fd = ::memfd_create("pentrail-window", MFD_CLOEXEC);
-        if (fd < 0) {
-            return nullptr;
-        }
-        void* pixels = ::ftruncate(fd, static_cast<off_t>(bytes)) == 0
-                           ? ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
-                           : MAP_FAILED;
-        if (pixels == MAP_FAILED) {
-            ::close(fd);
-            return nullptr;
-        }
-        // The client library sends a copy of the descriptor.
-        wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(bytes));
-        wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, size.width, size.height, stride,
-                                                      WL_SHM_FORMAT_XRGB8888);
-        wl_shm_pool_destroy(pool);
-        ::close(fd);
         return std::unique_ptr<SharedMemoryBuffer>(
-            new SharedMemoryBuffer(buffer, static_cast<std::uint32_t*>(pixels), bytes, size));
+            new SharedMemoryBuffer(mapped->buffer, mapped->pixels, mapped->bytes, size));
     }
     ~SharedMemoryBuffer() {
         wl_buffer_destroy(buffer_);

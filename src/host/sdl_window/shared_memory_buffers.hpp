@@ -4,12 +4,26 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
 #include "host/picture/painter.hpp"
 
 namespace host::sdl_window {
+
+// A buffer in memory shared with the compositor, and its pixels mapped for the program: `bytes`
+// long, each pixel 32 bits, row after row without a gap. The owner destroys the buffer and
+// unmaps the pixels.
+struct MappedBuffer {
+    wl_buffer* buffer;
+    std::uint32_t* pixels;
+    std::size_t bytes;
+};
+
+// A buffer `size` large in `format`, made from `shm`, its events on `shm`'s queue; none when the
+// memory cannot be had.
+std::optional<MappedBuffer> map_shared_memory_buffer(wl_shm* shm, Size size, wl_shm_format format);
 
 class SharedMemoryBuffer;
 

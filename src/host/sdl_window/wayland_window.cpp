@@ -14,6 +14,7 @@
 
 #include "host/sdl_window/keyboard.hpp"
 #include "host/window/window_picture.hpp"
+#include "pointer_arrow.hpp"
 #include "shared_memory_buffers.hpp"
 #include "title_bar.hpp"
 #include "wayland_event_reader.hpp"
@@ -113,9 +114,10 @@ class WaylandWindow : public PolledOutput, private NativeWindow, private WindowC
         static_cast<WaylandWindow*>(window)->is_decorated_ =
             mode == ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE;
     }
-    static void enter_pointer(void* window, wl_pointer*, std::uint32_t, wl_surface*, wl_fixed_t x,
-                              wl_fixed_t y) {
-        move_pointer(window, nullptr, 0, x, y);
+    static void enter_pointer(void* window, wl_pointer* pointer, std::uint32_t serial, wl_surface*,
+                              wl_fixed_t x, wl_fixed_t y) {
+        static_cast<WaylandWindow*>(window)->arrow_->show(pointer, serial);
+        move_pointer(window, pointer, 0, x, y);
     }
     static void leave_pointer(void* window, wl_pointer*, std::uint32_t, wl_surface*) {
         static_cast<WaylandWindow*>(window)->is_close_box_pressed_ = false;
@@ -157,6 +159,7 @@ class WaylandWindow : public PolledOutput, private NativeWindow, private WindowC
     // The seat's pointer, where it has one, where it is on the window, and whether its button
     // went down on the close box.
     wl_pointer* pointer_;
+    std::unique_ptr<PointerArrow> arrow_;
     double pointer_x_ = 0;
     double pointer_y_ = 0;
     bool is_close_box_pressed_ = false;
@@ -346,6 +349,8 @@ WaylandWindow::WaylandWindow(std::unique_ptr<Connection> connection)
       buffers_(globals_.shm),
       keys_(wl_seat_get_keyboard(globals_.seat)),
       pointer_(globals_.seat_has_pointer ? wl_seat_get_pointer(globals_.seat) : nullptr),
+      arrow_(pointer_ ? std::make_unique<PointerArrow>(globals_.compositor, globals_.shm)
+                      : nullptr),
       first_picture_size_(first_size(globals_)),
       picture_(*this, refresh_interval_of_outputs(globals_)),
       events_(::epoll_create1(EPOLL_CLOEXEC)) {
