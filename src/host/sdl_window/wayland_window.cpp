@@ -76,7 +76,8 @@ struct Connection {
 
 // The picture on an xdg_toplevel surface: sized as the compositor configures it (the first size
 // the program's own, as large as fits the output comfortably), full screen on Alt+Enter, its
-// buffers at the scale of the outputs it is on.
+// buffers at the scale of the outputs it is on; the compositor's title bar where it draws one,
+// else the window's own above the picture; the pointer an arrow of the window's own.
 class WaylandWindow : public PolledOutput, private NativeWindow, private WindowCommands {
   public:
     // The window on `connection`, whose globals have a compositor, wl_shm, a shell and a seat
