@@ -11,6 +11,7 @@
 #include "host/posix/standard_descriptors.hpp"
 #include "host/posix/terminal.hpp"
 #include "host/posix/terminal_screen.hpp"
+#include "host/sdl_window/wayland_window.hpp"
 #include "host/sdl_window/window.hpp"
 #include "host/terminal_picture/terminal_picture.hpp"
 #include "pc/machine.hpp"
@@ -22,10 +23,16 @@ namespace {
 [[gnu::section(".preinit_array"), gnu::used]] constexpr void (*own_end_signals_first)() =
     host::own_end_signals;
 
-// A window when a window system is reachable and `kind` allows one; at a virtual console its keys
-// come from `terminal`.
+// A window when a window system is reachable and `kind` allows one: the program's own on a
+// Wayland compositor alone, else SDL's; at a virtual console its keys come from `terminal`.
 std::unique_ptr<host::PolledOutput> open_window(host::DisplayKind kind, host::Terminal& terminal) {
-    return host::may_use_window(kind) ? host::sdl_window::Window::open(terminal) : nullptr;
+    if (!host::may_use_window(kind)) {
+        return nullptr;
+    }
+    if (std::unique_ptr<host::PolledOutput> window = host::sdl_window::open_wayland_window()) {
+        return window;
+    }
+    return host::sdl_window::Window::open(terminal);
 }
 
 [[noreturn]] void run(const host::Choices& choices) {

@@ -250,6 +250,14 @@ class VirtualDisplay:
         self.focus(window)
         self._run(["xdotool", "key", *keys])
 
+    def hold_key(self, window, key):
+        """Focuses `window` and presses the key named `key`, held until `release_key`."""
+        self.focus(window)
+        self._run(["xdotool", "keydown", key])
+
+    def release_key(self, key):
+        self._run(["xdotool", "keyup", key])
+
     def type_burst(self, window, keys):
         """Focuses `window` and types the string `keys` (lower case letters, digits and spaces)
         as real key presses and releases, as fast as the server takes them."""
@@ -258,6 +266,25 @@ class VirtualDisplay:
 
     def move_pointer(self, x, y):
         self._run(["xdotool", "mousemove", str(x), str(y)])
+
+    def move_pointer_over(self, window, x, y):
+        """Moves the pointer to (`x`, `y`) of `window`."""
+        self._run(["xdotool", "mousemove", "--window", str(window), str(x), str(y)])
+
+    def click(self, window, x, y):
+        """Clicks the first pointer button at (`x`, `y`) of `window`."""
+        self.move_pointer_over(window, x, y)
+        self._run(["xdotool", "click", "1"])
+
+    def drag(self, window, start, end):
+        """Moves the pointer from `start` to `end`, points of `window`, the first button held,
+        in a few steps as a hand does."""
+        (x0, y0), (x1, y1) = start, end
+        self.move_pointer_over(window, x0, y0)
+        self._run(["xdotool", "mousedown", "1"])
+        for step in range(1, 5):
+            self.move_pointer_over(window, x0 + (x1 - x0) * step // 4, y0 + (y1 - y0) * step // 4)
+        self._run(["xdotool", "mouseup", "1"])
 
     def move(self, window, x, y):
         self._run(["xdotool", "windowmove", str(window), str(x), str(y)])

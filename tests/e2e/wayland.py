@@ -14,8 +14,11 @@ import time
 import unittest
 
 import harness
+import png
 import virtual_display
-from pictures import CENTRE, PALETTE, RED, differences, line
+from pictures import (
+    CENTRE, PALETTE, RED, WHITE, differences, line, picture_rectangle, saved_differences,
+)
 
 # The X class of weston's output window.
 COMPOSITOR_CLASS = "Weston Compositor"
@@ -210,6 +213,23 @@ class WaylandWindowTest(unittest.TestCase):
 
         harness.wait_for_no_differences(differences_now, what)
 
+    def dots_right_of_the_centre(self):
+        """How many white dots the window shows on the centre's row right of the centre, one
+        after another."""
+        shot = self.display.screenshot(self.output)
+        region = region_of(shot, PALETTE[RED])
+        if not region:
+            return 0
+        left, top, width, height = picture_rectangle(*region[2:])
+        row = region[1] + int(top + (CENTRE[1] + 0.5) * height / 200)
+        count = 0
+        while CENTRE[0] + count + 1 < 320:
+            column = region[0] + int(left + (CENTRE[0] + count + 1.5) * width / 320)
+            if shot.pixel(column, row) != WHITE:
+                break
+            count += 1
+        return count
+
     def start(self, run):
         """Starts the program and turns its picture red; returns its process id. The window takes
         the seat's keyboard focus some time after it is mapped: "4" is typed until it shows."""
@@ -244,6 +264,77 @@ class WaylandWindowTest(unittest.TestCase):
             self.wait_for_window_picture(drawn | {(162, 99)}, RED, "the window again")
             self.display.press(self.output, "q")
             self.assert_ended_normally(run)
+
+    def test_a_held_key_repeats_until_it_is_released(self):
+        with harness.TerminalRun(self.weston.command()) as run:
+            self.start(run)
+            self.display.hold_key(self.output, "d")
+            try:
+                harness.wait_until(
+                    lambda: self.dots_right_of_the_centre() >= 10, "the held key to repeat"
+                )
+            finally:
+                self.display.release_key("d")
+            # The line grows no more once the release is taken.
+            def stays_as_long():
+                count = self.dots_right_of_the_centre()
+                return harness.holds_for(lambda: self.dots_right_of_the_centre() == count, 1)
+
+            harness.wait_until(stays_as_long, "the repeat to stop")
+            count = self.dots_right_of_the_centre()
+            self.wait_for_window_picture(
+                line((161, 100), (160 + count, 100)), RED, f"{count} dots of the held key"
+            )
+            self.display.press(self.output, "q")
+            self.assert_ended_normally(run)
+
+    def test_print_screen_saves_the_picture_as_shown(self):
+        command = 'mkdir Pictures && HOME="$PWD" XDG_CONFIG_HOME="$PWD/config" '
+        command += self.weston.command()
+        with harness.TerminalRun(command) as run:
+            self.start(run)
+            self.display.press(self.output, "d", "s")
+            drawn = {(161, 100), (161, 101)}
+            self.wait_for_window_picture(drawn, RED, "the picture to save")
+            self.display.press(self.output, "Print")
+            # Written under a hidden name, then renamed.
+            saved = harness.wait_until(
+                lambda: [name for name in os.listdir(run.path("Pictures")) if name[0] != "."],
+                "the saved picture",
+            )
+            self.assertRegex(saved[0], r"\Apentrail-\d{8}-\d{6}\.png\Z")
+            with open(run.path(f"Pictures/{saved[0]}"), "rb") as file:
+                image = png.Png(file.read())
+            self.assertEqual(saved_differences(image, drawn, RED), [])
+            self.display.press(self.output, "q")
+            self.assert_ended_normally(run)
+
+    def test_where_the_compositor_draws_no_title_bar_the_windows_own_moves_and_closes_it(self):
+        with harness.TerminalRun(self.weston.command()) as run:
+            self.start(run)
+            try:
+                shot = self.display.screenshot(self.output)
+                left, top, width, _ = region_of(shot, PALETTE[RED])
+                # Over the window the pointer shows as the window's arrow: its tip black, white
+                # inside.
+                self.display.move_pointer_over(self.output, left + 200, top + 100)
+                harness.wait_until(
+                    lambda: self.display.screenshot(self.output).pixel(left + 201, top + 104)
+                    == WHITE,
+                    "the pointer's arrow over the window",
+                )
+                # The bar is above the picture's border, the close box at its right end.
+                self.display.drag(self.output, (left + 100, top - 10), (left + 160, top + 40))
+                def moved():
+                    region = region_of(self.display.screenshot(self.output), PALETTE[RED])
+                    return region and region[:2] == (left + 60, top + 50)
+
+                harness.wait_until(moved, "the window to follow the pointer")
+                self.display.click(self.output, left + 60 + width - 10, top + 50 - 10)
+                self.assert_ended_normally(run)
+            finally:
+                self.display.move_pointer(1, 1)
+                self.display.move_pointer(0, 0)
 
     def test_a_burst_of_keys_typed_while_the_program_is_busy_all_draw_and_q_ends(self):
         with harness.TerminalRun(self.weston.command()) as run:

@@ -200,3 +200,46 @@ TEST(SdlKeyboard, EntersACharacterCodeWithEitherAltAndTheKeypadDigits) {
 }
 
 }  // namespace
+
+// The commands that key presses asked of a window.
+struct AskedCommands : host::sdl_window::WindowCommands {
+    int saves = 0;
+    int switches = 0;
+    void save_picture() override { ++saves; }
+    void switch_full_screen() override { ++switches; }
+};
+
+// Print Screen and Alt+Enter ask their command of the window once however long they are held;
+// every other press, and each of its repeats, is a keystroke.
+TEST(SdlKeyboard, PressesInAWindowAskItsCommandsOnceOrAreKeystrokes) {
+    struct Row {
+        const char* name;
+        SDL_Scancode key;
+        Uint16 modifiers;
+        int saves;
+        int switches;
+        Result keystroke;
+    };
+    const Row rows[] = {
+        {"Print Screen", SDL_SCANCODE_PRINTSCREEN, KMOD_NONE, 1, 0, nothing},
+        {"Shift+Print Screen", SDL_SCANCODE_PRINTSCREEN, KMOD_LSHIFT, 1, 0, nothing},
+        {"Alt+Enter", SDL_SCANCODE_RETURN, KMOD_LALT, 0, 1, nothing},
+        {"right Alt+Enter", SDL_SCANCODE_RETURN, KMOD_RALT, 0, 1, nothing},
+        {"Ctrl+Print Screen", SDL_SCANCODE_PRINTSCREEN, KMOD_LCTRL, 0, 0, k(0x7200)},
+        {"Enter", SDL_SCANCODE_RETURN, KMOD_NONE, 0, 0, k(0x1C0D)},
+        {"Ctrl+A", SDL_SCANCODE_A, KMOD_LCTRL, 0, 0, k(0x1E01)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        host::sdl_window::Keyboard keyboard;
+        AskedCommands window;
+        host::KeystrokeQueue keys;
+        for (const bool is_repeat : {false, true, true}) {
+            keyboard.press_in_window(row.key, row.modifiers, is_repeat, window, keys);
+            EXPECT_EQ(keys.pop(), row.keystroke);
+        }
+        EXPECT_TRUE(keys.is_empty());
+        EXPECT_EQ(window.saves, row.saves);
+        EXPECT_EQ(window.switches, row.switches);
+    }
+}

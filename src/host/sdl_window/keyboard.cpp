@@ -132,16 +132,30 @@ std::optional<pc::Keystroke> Keyboard::key_down(SDL_Scancode key, Uint16 modifie
     return keyboard_.key_down(pc_key_of(key), held_of(modifiers));
 }
 
+void Keyboard::press_in_window(SDL_Scancode key, Uint16 modifiers, bool is_repeat,
+                               WindowCommands& window, KeystrokeQueue& keys) {
+    if (prints_the_screen(pc_key_of(key), held_of(modifiers))) {
+        if (!is_repeat) {
+            window.save_picture();
+        }
+        return;
+    }
+    const std::optional<pc::Keystroke> keystroke = key_down(key, modifiers);
+    if (keystroke == alt_enter) {
+        if (!is_repeat) {
+            window.switch_full_screen();
+        }
+    } else if (keystroke) {
+        keys.push(*keystroke);
+    }
+}
+
 std::optional<pc::Keystroke> Keyboard::text_input(char32_t character) {
     return keyboard_.text_input(character);
 }
 
 std::optional<pc::Keystroke> Keyboard::key_up(SDL_Scancode key) {
     return keyboard_.key_up(pc_key_of(key));
-}
-
-bool Keyboard::prints_the_screen(SDL_Scancode key, Uint16 modifiers) {
-    return host::prints_the_screen(pc_key_of(key), held_of(modifiers));
 }
 
 }  // namespace host::sdl_window

@@ -339,20 +339,7 @@ void Window::take_key_event(const SDL_Event& event, KeystrokeQueue& keys) {
 
 void Window::take_key_down(const SDL_KeyboardEvent& key, KeystrokeQueue& keys) {
     keys_held_.set(key.keysym.scancode);
-    if (Keyboard::prints_the_screen(key.keysym.scancode, key.keysym.mod)) {
-        if (!key.repeat) {
-            picture_.request_save();
-        }
-        return;
-    }
-    const auto keystroke = keyboard_.key_down(key.keysym.scancode, key.keysym.mod);
-    if (keystroke == alt_enter) {
-        if (!key.repeat) {
-            toggle_full_screen();
-        }
-    } else if (keystroke) {
-        keys.push(*keystroke);
-    }
+    keyboard_.press_in_window(key.keysym.scancode, key.keysym.mod, key.repeat != 0, *this, keys);
 }
 
 void Window::take_text(const char* utf8, KeystrokeQueue& keys) {
@@ -374,7 +361,7 @@ void Window::set_title(const char* title) {
     may_have_unread_events_ = true;
 }
 
-void Window::toggle_full_screen() {
+void Window::switch_full_screen() {
     const bool is_full_screen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window_, is_full_screen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     picture_.need_whole_present();

@@ -25,7 +25,7 @@ class EventReader;
 // The display: an SDL window that shows the video adapter's 320x200 picture in the 4:3 shape of
 // the monitor it was made for, inside a border of the border colour, and turns its key events
 // into keystrokes. It paints its picture itself and sends the window system only what changed.
-class Window : public PolledOutput, private NativeWindow {
+class Window : public PolledOutput, private NativeWindow, private WindowCommands {
   public:
     // The window, when a window system is reachable; none otherwise. At a virtual console the
     // keys come from `terminal`, the console's own.
@@ -66,12 +66,15 @@ class Window : public PolledOutput, private NativeWindow {
     void take_key_event(const SDL_Event& event, KeystrokeQueue& keys);
     void take_key_down(const SDL_KeyboardEvent& key, KeystrokeQueue& keys);
     void take_text(const char* utf8, KeystrokeQueue& keys);
-    void toggle_full_screen();
 
     // NativeWindow: the picture is painted where the presenter shows it.
     std::optional<Canvas> canvas() override { return presenter_->canvas(); }
     void show(Rectangle area) override;
     void set_title(const char* title) override;
+
+    // WindowCommands.
+    void save_picture() override { picture_.request_save(); }
+    void switch_full_screen() override;
 
     SDL_Window* window_;
     // Where the picture is painted and shown.
