@@ -2,6 +2,7 @@
 the tests' own for the page: both started for a test and stopped with everything they started."""
 
 import base64
+import fcntl
 import json
 import os
 import re
@@ -68,9 +69,14 @@ class Browser:
         self._from_browser, from_browser_write = os.pipe()
 
         def give_pipes():
-            # The protocol's pipe is the browser's descriptors 3 (commands) and 4 (replies).
-            os.dup2(to_browser_read, 3)
-            os.dup2(from_browser_write, 4)
+            # The protocol's pipe is the browser's descriptors 3 (commands) and 4 (replies). Both
+            # ends are first copied above 4 (closed at exec), as either may already be 3 or 4:
+            # so that neither move overwrites the other end, and each lands as a new descriptor,
+            # which stays open at exec (a move onto itself would keep it close-on-exec).
+            ends = [fcntl.fcntl(end, fcntl.F_DUPFD_CLOEXEC, 5)
+                    for end in (to_browser_read, from_browser_write)]
+            for descriptor, end in enumerate(ends, start=3):
+                os.dup2(end, descriptor)
 
         arguments = [
             chromium_path(),

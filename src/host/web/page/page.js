@@ -42,6 +42,12 @@ function makeInstallable() {
 }
 shownFirst.then(makeInstallable);
 
+// The text that the first picture did not need is laid out from the frame after it on, which
+// shows that picture without waiting for fonts.
+shownFirst.then(() => requestAnimationFrame(() => {
+  document.documentElement.classList.remove("starting");
+}));
+
 const save = document.getElementById("save");
 save.addEventListener("pointerdown", (event) => event.preventDefault());
 save.addEventListener("click", () => queue({ kind: "savePicture" }));
