@@ -1,5 +1,6 @@
 #include "text/text_string.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace text {
@@ -9,8 +10,8 @@ void TextString::take_long(std::span<const std::uint8_t> bytes) {
         throw std::length_error("a text string holds at most 65535 characters");
     }
     head_ = bytes.size();
-    long_bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(bytes.size());
-    std::ranges::copy(bytes, long_bytes_.get());
+    long_bytes_ = std::make_unique<std::uint8_t[]>(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), long_bytes_.get());
 }
 
 }  // namespace text

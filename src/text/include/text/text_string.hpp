@@ -79,7 +79,7 @@ class TextString {
 
     // Equal when the lengths are equal and the bytes are equal one by one; case-sensitive.
     friend bool operator==(const TextString& a, const TextString& b) {
-        return a.head_ == b.head_ && (a.is_short() || std::ranges::equal(a.bytes(), b.bytes()));
+        return a.head_ == b.head_ && (a.is_short() || std::equal(a.bytes().begin(), a.bytes().end(), b.bytes().begin()));
     }
 
   private:
