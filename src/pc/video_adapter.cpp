@@ -158,15 +158,11 @@ void VideoAdapter::select_foreground_set(std::uint8_t value) {
     changed();
 }
 
-void VideoAdapter::set_palette_entry(int pixel_value, std::uint8_t value) {
+// One change counted, not one for each entry: every colour key comes here, and each count is a
+// write that the next key's count waits for.
+void VideoAdapter::set_palette_entry_and_border(int pixel_value, std::uint8_t value) {
     if (has_palette_registers()) {
         palette_.entries[static_cast<std::size_t>(pixel_value)] = value;
-        changed();
-    }
-}
-
-void VideoAdapter::set_border_entry(std::uint8_t value) {
-    if (has_palette_registers()) {
         palette_.border = value;
         changed();
     }
