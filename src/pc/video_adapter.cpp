@@ -114,10 +114,25 @@ void VideoAdapter::fill_drawn_rectangle(SurfaceArea area, std::uint8_t value) {
         drawn_ = drawn_.joined(area);
         return;
     }
-    fill_area(area.intersection(drawn_), 0);
     if (area.contains(drawn_)) {
-        drawn_ = {};
+        return clear_drawn_area();
     }
+    fill_area(area.intersection(drawn_), 0);
+}
+
+// Every pixel outside the drawn area is 0 already, so that the bytes from its first pixel to its
+// last, the rows' ends beyond it included, are written as one run rather than a run a row: the
+// pen keys' clearings meet a small area of a few rows.
+void VideoAdapter::clear_drawn_area() {
+    if (!drawn_.is_empty()) {
+        const auto first =
+            surface_.begin() + static_cast<std::ptrdiff_t>(index_of(drawn_.left, drawn_.top));
+        const auto last =
+            surface_.begin() + static_cast<std::ptrdiff_t>(index_of(drawn_.right, drawn_.bottom));
+        std::fill(first, last + 1, 0);
+        changed();
+    }
+    drawn_ = {};
 }
 
 void VideoAdapter::fill_area(const SurfaceArea& area, std::uint8_t value) {

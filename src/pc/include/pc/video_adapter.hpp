@@ -223,6 +223,8 @@ class VideoAdapter {
     // Fills `area`, cut to the surface; a fill with 0 writes only inside the drawn area.
     void fill_drawn_rectangle(SurfaceArea area, std::uint8_t value);
     void fill_area(const SurfaceArea& area, std::uint8_t value);
+    // Sets every pixel to 0, and the drawn area empty.
+    void clear_drawn_area();
     void changed() { ++revision_; }
 
     TextScreen& text_screen_;
