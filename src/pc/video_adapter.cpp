@@ -114,10 +114,25 @@ void VideoAdapter::fill_drawn_rectangle(SurfaceArea area, std::uint8_t value) {
         drawn_ = drawn_.joined(area);
         return;
     }
-    fill_area(area.intersection(drawn_), 0);
     if (area.contains(drawn_)) {
-        drawn_ = {};
+        return clear_drawn_area();
     }
+    fill_area(area.intersection(drawn_), 0);
+}
+
+// Every pixel outside the drawn area is 0 already, so that the bytes from its first pixel to its
+// last, the rows' ends beyond it included, are written as one run rather than a run a row: the
+// pen keys' clearings meet a small area of a few rows.
+void VideoAdapter::clear_drawn_area() {
+    if (!drawn_.is_empty()) {
+        const auto first =
+            surface_.begin() + static_cast<std::ptrdiff_t>(index_of(drawn_.left, drawn_.top));
+        const auto last =
+            surface_.begin() + static_cast<std::ptrdiff_t>(index_of(drawn_.right, drawn_.bottom));
+        std::fill(first, last + 1, 0);
+        changed();
+    }
+    drawn_ = {};
 }
 
 void VideoAdapter::fill_area(const SurfaceArea& area, std::uint8_t value) {
@@ -158,15 +173,11 @@ void VideoAdapter::select_foreground_set(std::uint8_t value) {
     changed();
 }
 
-void VideoAdapter::set_palette_entry(int pixel_value, std::uint8_t value) {
+// One change counted, not one for each entry: every colour key comes here, and each count is a
+// write that the next key's count waits for.
+void VideoAdapter::set_palette_entry_and_border(int pixel_value, std::uint8_t value) {
     if (has_palette_registers()) {
         palette_.entries[static_cast<std::size_t>(pixel_value)] = value;
-        changed();
-    }
-}
-
-void VideoAdapter::set_border_entry(std::uint8_t value) {
-    if (has_palette_registers()) {
         palette_.border = value;
         changed();
     }

@@ -150,8 +150,7 @@ void Screen::set_colour(Arguments arguments, Caller caller) {
     // intensity bit of a palette entry.
     const std::uint8_t value = pc::palette_value_of(colour);
     if (display_class() == pc::DisplayClass::palette_registers) {
-        video_.set_palette_entry(0, value);
-        video_.set_border_entry(value);
+        video_.set_palette_entry_and_border(0, value);
     } else {
         video_.set_background(value);
     }

@@ -197,9 +197,10 @@ class VideoAdapter {
     // Foreground set (BIOS service 0Bh, colour id 1) from the value's lowest bit.
     void select_foreground_set(std::uint8_t value);
     // Palette entries and border entry (BIOS service 10h, subfunctions 00h, 01h, 02h); an
-    // adapter without palette registers ignores them.
-    void set_palette_entry(int pixel_value, std::uint8_t value);
-    void set_border_entry(std::uint8_t value);
+    // adapter without palette registers ignores them. The entry of one pixel value and the
+    // border entry are set to one value as one change, subfunction 00h then 01h: the pixels of
+    // that value and the border change colour together.
+    void set_palette_entry_and_border(int pixel_value, std::uint8_t value);
     void set_palette(const Palette& palette);
     const Palette& palette() const { return palette_; }
 
@@ -222,6 +223,8 @@ class VideoAdapter {
     // Fills `area`, cut to the surface; a fill with 0 writes only inside the drawn area.
     void fill_drawn_rectangle(SurfaceArea area, std::uint8_t value);
     void fill_area(const SurfaceArea& area, std::uint8_t value);
+    // Sets every pixel to 0, and the drawn area empty.
+    void clear_drawn_area();
     void changed() { ++revision_; }
 
     TextScreen& text_screen_;
