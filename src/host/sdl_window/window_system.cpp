@@ -10,6 +10,8 @@
 #define SDL_VIDEO_DRIVER_KMSDRM
 #include "window_system.hpp"
 
+#include <SDL_syswm.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -19,16 +21,22 @@
 #include <thread>
 
 #include "host/keys/utf8_decoder.hpp"
-
-#include <SDL_syswm.h>
 #ifdef PENTRAIL_X11
 // Xlib's interface for extensions: the hook through which its events are read. It defines min
 // and max, which the code here does not use.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlibint.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #undef min
 #undef max
+#include <xkbcommon/xkbcommon.h>
+
+#include <array>
+#include <bitset>
+
+#include "x11_key_positions.hpp"
 #endif
 #ifdef PENTRAIL_WAYLAND
 #include <poll.h>
@@ -218,7 +226,7 @@ void end_quietly_when_the_window_system_goes_away() {
 
 namespace {
 
-// A held key event, as small as a keystroke: what SDL reads of a key event (press or release, the
+// A held key event, as small as a keystroke: what is read of a key event (press or release, the
 // key, the modifiers and the time) beside what all of them share, which `key_event_rest` keeps.
 struct HeldKey {
     std::uint32_t time;
@@ -230,7 +238,7 @@ static_assert(sizeof(HeldKey) == 8);
 
 // The connection whose key events are held, Xlib's own conversion of its key events from the
 // protocol, what the key events share (the last one converted), and the key events read but not
-// yet let through.
+// yet taken.
 ::Display* held_display = nullptr;
 using WireToEvent = Bool (*)(::Display*, XEvent*, xEvent*);
 WireToEvent convert_key_press = nullptr;
@@ -252,15 +260,157 @@ Bool hold_key_event(::Display* display, XEvent* event, xEvent* wire) {
     return False;
 }
 
-XEvent rebuilt(const HeldKey& key) {
-    XEvent event{};
-    event.xkey = key_event_rest;
-    event.xkey.type = key.is_press ? KeyPress : KeyRelease;
-    event.xkey.time = key.time;
-    event.xkey.state = key.state;
-    event.xkey.keycode = key.keycode;
+XKeyEvent rebuilt(const HeldKey& key) {
+    XKeyEvent event = key_event_rest;
+    event.type = key.is_press ? KeyPress : KeyRelease;
+    event.time = key.time;
+    event.state = key.state;
+    event.keycode = key.keycode;
     return event;
 }
+
+// The SDL modifier that a modifier key holds down; none for other keys.
+Uint16 modifier_of(SDL_Scancode key) {
+    switch (key) {
+        case SDL_SCANCODE_LSHIFT:
+            return KMOD_LSHIFT;
+        case SDL_SCANCODE_RSHIFT:
+            return KMOD_RSHIFT;
+        case SDL_SCANCODE_LCTRL:
+            return KMOD_LCTRL;
+        case SDL_SCANCODE_RCTRL:
+            return KMOD_RCTRL;
+        case SDL_SCANCODE_LALT:
+            return KMOD_LALT;
+        case SDL_SCANCODE_RALT:
+            return KMOD_RALT;
+        case SDL_SCANCODE_LGUI:
+            return KMOD_LGUI;
+        case SDL_SCANCODE_RGUI:
+            return KMOD_RGUI;
+        case SDL_SCANCODE_MODE:
+            return KMOD_MODE;
+        default:
+            return KMOD_NONE;
+    }
+}
+
+bool is_control_character(char byte) {
+    const auto code = static_cast<unsigned char>(byte);
+    return code < 0x20 || code == 0x7F;
+}
+
+// Makes SDL's key events of the held key events as SDL's X11 driver makes them of the events in
+// Xlib's queue: the key by its position (the server's key names), the modifiers as SDL keeps
+// them (each Shift, Ctrl, Alt and GUI key down by its side, Caps Lock and Num Lock as the event
+// says they are, after the press of the lock key itself), and the text that Xlib looks up in the
+// user's layout for a press, none where it is a control character (as Control makes of letters).
+class KeyEventMaker {
+  public:
+    KeyEventMaker(::Display* display, Uint32 window_id) : display_(display), window_id_(window_id) {
+        read_key_positions();
+    }
+
+    void read_key_positions() {
+        scancodes_ = scancodes_by_key_position(display_);
+        num_lock_mask_ = XkbKeysymToModifiers(display_, XK_Num_Lock);
+    }
+
+    void add_events_of(const HeldKey& held, std::deque<SDL_Event>& events) {
+        const SDL_Scancode key = scancodes_[held.keycode];
+        if (held.is_press) {
+            add_press(key, held, events);
+        } else if (key != SDL_SCANCODE_UNKNOWN && keys_down_.test(key)) {
+            keys_down_.reset(key);
+            modifier_keys_down_ &= static_cast<Uint16>(~modifier_of(key));
+            events.push_back(key_event(SDL_KEYUP, key, modifiers(held.state, 0), false));
+        }
+    }
+
+  private:
+    void add_press(SDL_Scancode key, const HeldKey& held, std::deque<SDL_Event>& events) {
+        if (key != SDL_SCANCODE_UNKNOWN) {
+            const bool is_repeat = keys_down_.test(key);
+            keys_down_.set(key);
+            modifier_keys_down_ |= modifier_of(key);
+            events.push_back(key_event(
+                SDL_KEYDOWN, key, modifiers(held.state, is_repeat ? 0 : lock_of(key)), is_repeat));
+        }
+        if (std::optional<SDL_Event> text = text_of(rebuilt(held))) {
+            events.push_back(*text);
+        }
+    }
+
+    // The lock that a press of `key` turns over.
+    static Uint16 lock_of(SDL_Scancode key) {
+        switch (key) {
+            case SDL_SCANCODE_CAPSLOCK:
+                return KMOD_CAPS;
+            case SDL_SCANCODE_NUMLOCKCLEAR:
+                return KMOD_NUM;
+            default:
+                return KMOD_NONE;
+        }
+    }
+
+    // The X event's `state` is the one before the event.
+    Uint16 modifiers(unsigned state, Uint16 lock_turned_over) const {
+        Uint16 locks = KMOD_NONE;
+        if ((state & LockMask) != 0) {
+            locks |= KMOD_CAPS;
+        }
+        if ((state & num_lock_mask_) != 0) {
+            locks |= KMOD_NUM;
+        }
+        return static_cast<Uint16>(modifier_keys_down_ | (locks ^ lock_turned_over));
+    }
+
+    SDL_Event key_event(SDL_EventType type, SDL_Scancode key, Uint16 modifiers,
+                        bool is_repeat) const {
+        SDL_Event event{};
+        event.key.type = type;
+        event.key.timestamp = SDL_GetTicks();
+        event.key.windowID = window_id_;
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.repeat = is_repeat ? 1 : 0;
+        event.key.keysym.scancode = key;
+        event.key.keysym.sym = SDL_GetKeyFromScancode(key);
+        event.key.keysym.mod = modifiers;
+        return event;
+    }
+
+    std::optional<SDL_Event> text_of(XKeyEvent press) const {
+        if (!SDL_IsTextInputActive()) {
+            return std::nullopt;
+        }
+        std::array<char, 4> looked_up{};
+        KeySym symbol = NoSymbol;
+        const int length =
+            XLookupString(&press, looked_up.data(), looked_up.size(), &symbol, nullptr);
+        if (length == 1 && is_control_character(looked_up[0])) {
+            return std::nullopt;
+        }
+        SDL_Event event{};
+        event.text.type = SDL_TEXTINPUT;
+        event.text.timestamp = SDL_GetTicks();
+        event.text.windowID = window_id_;
+        const bool has_character = xkb_keysym_to_utf8(static_cast<xkb_keysym_t>(symbol),
+                                                      event.text.text, sizeof event.text.text) > 0;
+        if (!has_character || is_control_character(event.text.text[0])) {
+            return std::nullopt;
+        }
+        return event;
+    }
+
+    ::Display* display_;
+    Uint32 window_id_;
+    ScancodesOfKeyCodes scancodes_{};
+    unsigned num_lock_mask_ = 0;
+    std::bitset<SDL_NUM_SCANCODES> keys_down_;
+    Uint16 modifier_keys_down_ = KMOD_NONE;
+};
+
+std::optional<KeyEventMaker> key_event_maker;
 
 }  // namespace
 
@@ -270,6 +420,7 @@ void hold_back_key_events(SDL_Window* window) {
         return;
     }
     held_display = info->info.x11.display;
+    key_event_maker.emplace(held_display, SDL_GetWindowID(window));
     convert_key_press = XESetWireToEvent(held_display, KeyPress, hold_key_event);
     convert_key_release = XESetWireToEvent(held_display, KeyRelease, hold_key_event);
 }
@@ -282,22 +433,19 @@ bool has_queued_events() {
     return held_display && XEventsQueued(held_display, QueuedAlready) > 0;
 }
 
-std::size_t let_held_keys_through_to_a_release(std::size_t most) {
-    if (!held_display) {
-        return 0;
+void take_held_key_events(std::size_t most, std::deque<SDL_Event>& events) {
+    const auto count = static_cast<std::ptrdiff_t>(std::min(most, held_keys.size()));
+    const auto taken = held_keys.begin() + count;
+    for (auto key = held_keys.begin(); key != taken; ++key) {
+        key_event_maker->add_events_of(*key, events);
     }
-    const auto release = std::find_if(held_keys.begin(), held_keys.end(),
-                                      [](const HeldKey& key) { return !key.is_press; });
-    const auto count = std::min(
-        {most, held_keys.size(), static_cast<std::size_t>(release - held_keys.begin()) + 1});
-    const auto through = held_keys.begin() + static_cast<std::ptrdiff_t>(count);
-    // Each event put back goes before those already there: the newest first.
-    for (auto key = std::make_reverse_iterator(through); key != held_keys.rend(); ++key) {
-        XEvent event = rebuilt(*key);
-        XPutBackEvent(held_display, &event);
+    held_keys.erase(held_keys.begin(), taken);
+}
+
+void read_key_positions_again() {
+    if (key_event_maker) {
+        key_event_maker->read_key_positions();
     }
-    held_keys.erase(held_keys.begin(), through);
-    return count;
 }
 #endif
 
