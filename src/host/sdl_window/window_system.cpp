@@ -303,8 +303,9 @@ bool is_control_character(char byte) {
 // Makes SDL's key events of the held key events as SDL's X11 driver makes them of the events in
 // Xlib's queue: the key by its position (the server's key names), the modifiers as SDL keeps
 // them (each Shift, Ctrl, Alt and GUI key down by its side, Caps Lock and Num Lock as the event
-// says they are, after the press of the lock key itself), and the text that Xlib looks up in the
-// user's layout for a press, none where it is a control character (as Control makes of letters).
+// says they are, turned over by the press of the lock key itself), and the text that Xlib looks
+// up in the user's layout for a press, none where it is a control character (as Control makes of
+// letters) and none for a dead key, which composes nothing here.
 class KeyEventMaker {
   public:
     KeyEventMaker(::Display* display, Uint32 window_id) : display_(display), window_id_(window_id) {
@@ -321,9 +322,7 @@ class KeyEventMaker {
         if (held.is_press) {
             add_press(key, held, events);
         } else if (key != SDL_SCANCODE_UNKNOWN && keys_down_.test(key)) {
-            keys_down_.reset(key);
-            modifier_keys_down_ &= static_cast<Uint16>(~modifier_of(key));
-            events.push_back(key_event(SDL_KEYUP, key, modifiers(held.state, 0), false));
+            add_release(key, held.state, events);
         }
     }
 
@@ -333,12 +332,24 @@ class KeyEventMaker {
             const bool is_repeat = keys_down_.test(key);
             keys_down_.set(key);
             modifier_keys_down_ |= modifier_of(key);
-            events.push_back(key_event(
-                SDL_KEYDOWN, key, modifiers(held.state, is_repeat ? 0 : lock_of(key)), is_repeat));
+            const Uint16 turned_over = is_repeat ? Uint16{KMOD_NONE} : lock_of(key);
+            locks_ = static_cast<Uint16>(locks_in(held.state) ^ turned_over);
+            events.push_back(key_event(SDL_KEYDOWN, key, is_repeat));
         }
         if (std::optional<SDL_Event> text = text_of(rebuilt(held))) {
             events.push_back(*text);
         }
+    }
+
+    void add_release(SDL_Scancode key, unsigned state, std::deque<SDL_Event>& events) {
+        keys_down_.reset(key);
+        modifier_keys_down_ &= static_cast<Uint16>(~modifier_of(key));
+        // The server turns a lock off only at the release of its key, which SDL turned off at
+        // its press: at the lock key's release the locks stay those after its press.
+        if (lock_of(key) == KMOD_NONE) {
+            locks_ = locks_in(state);
+        }
+        events.push_back(key_event(SDL_KEYUP, key, false));
     }
 
     // The lock that a press of `key` turns over.
@@ -353,8 +364,8 @@ class KeyEventMaker {
         }
     }
 
-    // The X event's `state` is the one before the event.
-    Uint16 modifiers(unsigned state, Uint16 lock_turned_over) const {
+    // The locks on in an X event's `state`, which is the one before the event.
+    Uint16 locks_in(unsigned state) const {
         Uint16 locks = KMOD_NONE;
         if ((state & LockMask) != 0) {
             locks |= KMOD_CAPS;
@@ -362,11 +373,10 @@ class KeyEventMaker {
         if ((state & num_lock_mask_) != 0) {
             locks |= KMOD_NUM;
         }
-        return static_cast<Uint16>(modifier_keys_down_ | (locks ^ lock_turned_over));
+        return locks;
     }
 
-    SDL_Event key_event(SDL_EventType type, SDL_Scancode key, Uint16 modifiers,
-                        bool is_repeat) const {
+    SDL_Event key_event(SDL_EventType type, SDL_Scancode key, bool is_repeat) const {
         SDL_Event event{};
         event.key.type = type;
         event.key.timestamp = SDL_GetTicks();
@@ -375,7 +385,7 @@ class KeyEventMaker {
         event.key.repeat = is_repeat ? 1 : 0;
         event.key.keysym.scancode = key;
         event.key.keysym.sym = SDL_GetKeyFromScancode(key);
-        event.key.keysym.mod = modifiers;
+        event.key.keysym.mod = static_cast<Uint16>(modifier_keys_down_ | locks_);
         return event;
     }
 
@@ -408,6 +418,8 @@ class KeyEventMaker {
     unsigned num_lock_mask_ = 0;
     std::bitset<SDL_NUM_SCANCODES> keys_down_;
     Uint16 modifier_keys_down_ = KMOD_NONE;
+    // Caps Lock and Num Lock, on as the last key event left them.
+    Uint16 locks_ = KMOD_NONE;
 };
 
 std::optional<KeyEventMaker> key_event_maker;
