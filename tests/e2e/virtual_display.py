@@ -250,6 +250,15 @@ class VirtualDisplay:
         self.focus(window)
         self._run(["xdotool", "key", *keys])
 
+    def hold(self, window, key):
+        """Focuses `window` and presses the key of an X key name without releasing it."""
+        self.focus(window)
+        self._run(["xdotool", "keydown", key])
+
+    def release(self, key):
+        """Releases a key that `hold` pressed."""
+        self._run(["xdotool", "keyup", key])
+
     def type_burst(self, window, keys):
         """Focuses `window` and types the string `keys` (lower case letters, digits and spaces)
         as real key presses and releases, as fast as the server takes them."""
