@@ -269,27 +269,40 @@ XKeyEvent rebuilt(const HeldKey& key) {
     return event;
 }
 
-// The SDL modifier that a modifier key holds down; none for other keys.
-Uint16 modifier_of(SDL_Scancode key) {
+// The SDL modifier that a modifier key holds down, by the key's SDL key code, which follows the
+// layout (Caps Lock made a Control key holds Control); none for other keys.
+Uint16 modifier_of(SDL_Keycode key) {
     switch (key) {
-        case SDL_SCANCODE_LSHIFT:
+        case SDLK_LSHIFT:
             return KMOD_LSHIFT;
-        case SDL_SCANCODE_RSHIFT:
+        case SDLK_RSHIFT:
             return KMOD_RSHIFT;
-        case SDL_SCANCODE_LCTRL:
+        case SDLK_LCTRL:
             return KMOD_LCTRL;
-        case SDL_SCANCODE_RCTRL:
+        case SDLK_RCTRL:
             return KMOD_RCTRL;
-        case SDL_SCANCODE_LALT:
+        case SDLK_LALT:
             return KMOD_LALT;
-        case SDL_SCANCODE_RALT:
+        case SDLK_RALT:
             return KMOD_RALT;
-        case SDL_SCANCODE_LGUI:
+        case SDLK_LGUI:
             return KMOD_LGUI;
-        case SDL_SCANCODE_RGUI:
+        case SDLK_RGUI:
             return KMOD_RGUI;
-        case SDL_SCANCODE_MODE:
+        case SDLK_MODE:
             return KMOD_MODE;
+        default:
+            return KMOD_NONE;
+    }
+}
+
+// The lock that a press of `key` turns over.
+Uint16 lock_of(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_CAPSLOCK:
+            return KMOD_CAPS;
+        case SDLK_NUMLOCKCLEAR:
+            return KMOD_NUM;
         default:
             return KMOD_NONE;
     }
@@ -302,10 +315,10 @@ bool is_control_character(char byte) {
 
 // Makes SDL's key events of the held key events as SDL's X11 driver makes them of the events in
 // Xlib's queue: the key by its position (the server's key names), the modifiers as SDL keeps
-// them (each Shift, Ctrl, Alt and GUI key down by its side, Caps Lock and Num Lock as the event
-// says they are, turned over by the press of the lock key itself), and the text that Xlib looks
-// up in the user's layout for a press, none where it is a control character (as Control makes of
-// letters) and none for a dead key, which composes nothing here.
+// them (each Shift, Ctrl, Alt and GUI key down, by its SDL key code, which follows the layout;
+// Caps Lock and Num Lock as the event says they are, turned over by the press of the lock key
+// itself), and the text that Xlib looks up in the user's layout for a press: none where it is a
+// control character (as Control makes of letters), none for a dead key, which composes nothing.
 class KeyEventMaker {
   public:
     KeyEventMaker(::Display* display, Uint32 window_id) : display_(display), window_id_(window_id) {
@@ -329,12 +342,13 @@ class KeyEventMaker {
   private:
     void add_press(SDL_Scancode key, const HeldKey& held, std::deque<SDL_Event>& events) {
         if (key != SDL_SCANCODE_UNKNOWN) {
+            const SDL_Keycode symbol = SDL_GetKeyFromScancode(key);
             const bool is_repeat = keys_down_.test(key);
             keys_down_.set(key);
-            modifier_keys_down_ |= modifier_of(key);
-            const Uint16 turned_over = is_repeat ? Uint16{KMOD_NONE} : lock_of(key);
+            modifier_keys_down_ |= modifier_of(symbol);
+            const Uint16 turned_over = is_repeat ? Uint16{KMOD_NONE} : lock_of(symbol);
             locks_ = static_cast<Uint16>(locks_in(held.state) ^ turned_over);
-            events.push_back(key_event(SDL_KEYDOWN, key, is_repeat));
+            events.push_back(key_event(SDL_KEYDOWN, key, symbol, is_repeat));
         }
         if (std::optional<SDL_Event> text = text_of(rebuilt(held))) {
             events.push_back(*text);
@@ -342,26 +356,15 @@ class KeyEventMaker {
     }
 
     void add_release(SDL_Scancode key, unsigned state, std::deque<SDL_Event>& events) {
+        const SDL_Keycode symbol = SDL_GetKeyFromScancode(key);
         keys_down_.reset(key);
-        modifier_keys_down_ &= static_cast<Uint16>(~modifier_of(key));
+        modifier_keys_down_ &= static_cast<Uint16>(~modifier_of(symbol));
         // The server turns a lock off only at the release of its key, which SDL turned off at
         // its press: at the lock key's release the locks stay those after its press.
-        if (lock_of(key) == KMOD_NONE) {
+        if (lock_of(symbol) == KMOD_NONE) {
             locks_ = locks_in(state);
         }
-        events.push_back(key_event(SDL_KEYUP, key, false));
-    }
-
-    // The lock that a press of `key` turns over.
-    static Uint16 lock_of(SDL_Scancode key) {
-        switch (key) {
-            case SDL_SCANCODE_CAPSLOCK:
-                return KMOD_CAPS;
-            case SDL_SCANCODE_NUMLOCKCLEAR:
-                return KMOD_NUM;
-            default:
-                return KMOD_NONE;
-        }
+        events.push_back(key_event(SDL_KEYUP, key, symbol, false));
     }
 
     // The locks on in an X event's `state`, which is the one before the event.
@@ -376,7 +379,8 @@ class KeyEventMaker {
         return locks;
     }
 
-    SDL_Event key_event(SDL_EventType type, SDL_Scancode key, bool is_repeat) const {
+    SDL_Event key_event(SDL_EventType type, SDL_Scancode key, SDL_Keycode symbol,
+                        bool is_repeat) const {
         SDL_Event event{};
         event.key.type = type;
         event.key.timestamp = SDL_GetTicks();
@@ -384,7 +388,7 @@ class KeyEventMaker {
         event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
         event.key.repeat = is_repeat ? 1 : 0;
         event.key.keysym.scancode = key;
-        event.key.keysym.sym = SDL_GetKeyFromScancode(key);
+        event.key.keysym.sym = symbol;
         event.key.keysym.mod = static_cast<Uint16>(modifier_keys_down_ | locks_);
         return event;
     }
