@@ -235,6 +235,9 @@ struct HeldKey {
     bool is_press;
 };
 static_assert(sizeof(HeldKey) == 8);
+// Key code 0 is no key's: the record of it marks where the window lost the keyboard's focus, in
+// the order of the key events around it.
+constexpr std::uint8_t focus_lost = 0;
 
 // The connection whose key events are held, Xlib's own conversion of its key events from the
 // protocol, what the key events share (the last one converted), and the key events read but not
@@ -243,6 +246,7 @@ static_assert(sizeof(HeldKey) == 8);
 using WireToEvent = Bool (*)(::Display*, XEvent*, xEvent*);
 WireToEvent convert_key_press = nullptr;
 WireToEvent convert_key_release = nullptr;
+WireToEvent convert_focus_out = nullptr;
 XKeyEvent key_event_rest{};
 std::deque<HeldKey> held_keys;
 
@@ -258,6 +262,19 @@ Bool hold_key_event(::Display* display, XEvent* event, xEvent* wire) {
                              static_cast<std::uint8_t>(key.keycode), is_press});
     }
     return False;
+}
+
+// Called by Xlib for each focus-out event it reads, which goes on to its queue: where SDL takes
+// it for a loss of the focus (not one to a grab of the keyboard, nor within the window), the keys
+// down so far count as released.
+Bool note_focus_out(::Display* display, XEvent* event, xEvent* wire) {
+    const Bool is_converted = convert_focus_out(display, event, wire);
+    const XFocusChangeEvent& focus = event->xfocus;
+    if (is_converted && focus.mode != NotifyGrab && focus.mode != NotifyUngrab &&
+        focus.detail != NotifyInferior && focus.detail != NotifyPointer) {
+        held_keys.push_back({0, 0, focus_lost, false});
+    }
+    return is_converted;
 }
 
 XKeyEvent rebuilt(const HeldKey& key) {
@@ -332,7 +349,9 @@ class KeyEventMaker {
 
     void add_events_of(const HeldKey& held, std::deque<SDL_Event>& events) {
         const SDL_Scancode key = scancodes_[held.keycode];
-        if (held.is_press) {
+        if (held.keycode == focus_lost) {
+            release_every_key(events);
+        } else if (held.is_press) {
             add_press(key, held, events);
         } else if (key != SDL_SCANCODE_UNKNOWN && keys_down_.test(key)) {
             add_release(key, held.state, events);
@@ -356,15 +375,29 @@ class KeyEventMaker {
     }
 
     void add_release(SDL_Scancode key, unsigned state, std::deque<SDL_Event>& events) {
+        // The server turns a lock off only at the release of its key, which SDL turned off at
+        // its press: at the lock key's release the locks stay those after its press.
+        if (lock_of(SDL_GetKeyFromScancode(key)) == KMOD_NONE) {
+            locks_ = locks_in(state);
+        }
+        release(key, events);
+    }
+
+    void release(SDL_Scancode key, std::deque<SDL_Event>& events) {
         const SDL_Keycode symbol = SDL_GetKeyFromScancode(key);
         keys_down_.reset(key);
         modifier_keys_down_ &= static_cast<Uint16>(~modifier_of(symbol));
-        // The server turns a lock off only at the release of its key, which SDL turned off at
-        // its press: at the lock key's release the locks stay those after its press.
-        if (lock_of(symbol) == KMOD_NONE) {
-            locks_ = locks_in(state);
-        }
         events.push_back(key_event(SDL_KEYUP, key, symbol, false));
+    }
+
+    // As SDL does when its window loses the focus: the keys down are released, as they will be
+    // where the focus went.
+    void release_every_key(std::deque<SDL_Event>& events) {
+        for (std::size_t key = 0; key < keys_down_.size(); ++key) {
+            if (keys_down_.test(key)) {
+                release(static_cast<SDL_Scancode>(key), events);
+            }
+        }
     }
 
     // The locks on in an X event's `state`, which is the one before the event.
@@ -439,6 +472,7 @@ void hold_back_key_events(SDL_Window* window) {
     key_event_maker.emplace(held_display, SDL_GetWindowID(window));
     convert_key_press = XESetWireToEvent(held_display, KeyPress, hold_key_event);
     convert_key_release = XESetWireToEvent(held_display, KeyRelease, hold_key_event);
+    convert_focus_out = XESetWireToEvent(held_display, FocusOut, note_focus_out);
 }
 
 bool has_held_keys() {
