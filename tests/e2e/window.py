@@ -129,6 +129,9 @@ BURST_DOTS = (
     | line(CENTRE, (160, 100 + LAP_HEIGHT))
     | {(161, 101), (161, 102), (162, 102)}
 )
+# The title of a window that takes the focus from the program's.
+OTHER_WINDOW = "elsewhere"
+
 # How many dots a held D draws before it is released: its repeats, after the server's delay.
 HELD_DOTS = 10
 
@@ -233,6 +236,23 @@ class WindowTest(virtual_display.DisplayTestCase):
             self.wait_for_picture(
                 window, line((161, 100), end) | {(end[0], 101)}, BLACK, "the held D's line and S"
             )
+            self.display.press(window, "q")
+            self.assert_ended_normally(run)
+
+    def test_alt_let_go_in_another_window_holds_nothing_back_in_the_window(self):
+        # Held on, Alt would make D a key that draws nothing.
+        with harness.TerminalRun(display=self.display.name) as run:
+            window = self.start_with_window(run)
+            other = self.display.start_client(["xterm", "-T", OTHER_WINDOW, "-e", "sleep", "600"])
+            try:
+                elsewhere = self.display.wait_for_window(OTHER_WINDOW)
+                self.display.hold(window, "alt")
+                self.display.focus(elsewhere)
+                self.display.release("alt")
+                self.display.press(window, "d")
+                self.wait_for_picture(window, {(161, 100)}, BLACK, "the dot of D")
+            finally:
+                virtual_display.end(other)
             self.display.press(window, "q")
             self.assert_ended_normally(run)
 
