@@ -256,6 +256,7 @@ class VirtualDisplay:
         self._run(["xdotool", "keydown", key])
 
     def release_key(self, key):
+        """Releases a key that `hold_key` pressed."""
         self._run(["xdotool", "keyup", key])
 
     def type_burst(self, window, keys):

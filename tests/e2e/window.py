@@ -23,9 +23,11 @@ from pictures import (
     SURFACE_HEIGHT,
     SURFACE_WIDTH,
     YELLOW,
+    WHITE,
     differences,
-    saved_differences,
     line,
+    picture_rectangle,
+    saved_differences,
 )
 
 TITLE = "PENTRAIL"
@@ -68,6 +70,13 @@ WINDOW_STEPS = [
     ),
     Step("Space clears the picture, the background stays", set(), YELLOW, ("space",)),
     Step("after Space the pen starts at the centre", {(159, 100), CENTRE}, YELLOW, ("a", "d")),
+    Step(
+        # xdotool turns Num Lock on for the key to type the digit.
+        "a keypad digit is a colour key",
+        {(159, 100), CENTRE},
+        3,
+        ("KP_3",),
+    ),
 ]
 
 # Esc is left out at the terminal: there only its timing tells it from the Alt prefix.
@@ -120,6 +129,37 @@ BURST_DOTS = (
     | line(CENTRE, (160, 100 + LAP_HEIGHT))
     | {(161, 101), (161, 102), (162, 102)}
 )
+# The title of a window that takes the focus from the program's.
+OTHER_WINDOW = "elsewhere"
+
+# How many dots a held D draws before it is released: its repeats, after the server's delay.
+HELD_DOTS = 10
+
+
+def is_dot(shot, place):
+    """Whether the screenshot of the window shows a dot at the picture's `place` (x, y)."""
+    left, top, width, height = picture_rectangle(shot.width, shot.height)
+    x, y = place
+    column = int(left + (x + 0.5) * width / SURFACE_WIDTH)
+    row = int(top + (y + 0.5) * height / SURFACE_HEIGHT)
+    return shot.pixel(column, row) == WHITE
+
+
+def dots_right_of_the_centre(shot):
+    """How many dots run on from the centre to the right."""
+    x, y = CENTRE
+    count = 0
+    while x + count + 1 < SURFACE_WIDTH and is_dot(shot, (x + count + 1, y)):
+        count += 1
+    return count
+
+
+def closed_line_length(shot):
+    """The length of the line of dots right of the centre once a dot below its end closes it."""
+    length = dots_right_of_the_centre(shot)
+    return length if length and is_dot(shot, (CENTRE[0] + length, CENTRE[1] + 1)) else None
+
+
 # A loaded machine or the sanitizer build may take long over the burst.
 BURST_DEADLINE = 60
 
@@ -175,6 +215,44 @@ class WindowTest(virtual_display.DisplayTestCase):
             window = self.start_with_window(run)
             self.display.press(window, "dead_acute", "a", "dead_grave", "d", "d")
             self.wait_for_picture(window, {(159, 100), CENTRE, (161, 100)}, BLACK, "A, D and D")
+            self.display.press(window, "q")
+            self.assert_ended_normally(run)
+
+    def test_a_held_key_repeats_until_it_is_released(self):
+        with harness.TerminalRun(display=self.display.name) as run:
+            window = self.start_with_window(run)
+            self.display.hold_key(window, "d")
+            harness.wait_until(
+                lambda: dots_right_of_the_centre(self.display.screenshot(window)) >= HELD_DOTS,
+                f"{HELD_DOTS} dots of the held D",
+            )
+            self.display.release_key("d")
+            # S, after every repeat the server sent before the release, closes the line.
+            self.display.press(window, "s")
+            length = harness.wait_until(
+                lambda: closed_line_length(self.display.screenshot(window)), "the line closed by S"
+            )
+            end = (160 + length, 100)
+            self.wait_for_picture(
+                window, line((161, 100), end) | {(end[0], 101)}, BLACK, "the held D's line and S"
+            )
+            self.display.press(window, "q")
+            self.assert_ended_normally(run)
+
+    def test_alt_let_go_in_another_window_holds_nothing_back_in_the_window(self):
+        # Held on, Alt would make D a key that draws nothing.
+        with harness.TerminalRun(display=self.display.name) as run:
+            window = self.start_with_window(run)
+            other = self.display.start_client(["xterm", "-T", OTHER_WINDOW, "-e", "sleep", "600"])
+            try:
+                elsewhere = self.display.wait_for_window(OTHER_WINDOW)
+                self.display.hold_key(window, "alt")
+                self.display.focus(elsewhere)
+                self.display.release_key("alt")
+                self.display.press(window, "d")
+                self.wait_for_picture(window, {(161, 100)}, BLACK, "the dot of D")
+            finally:
+                virtual_display.end(other)
             self.display.press(window, "q")
             self.assert_ended_normally(run)
 

@@ -31,10 +31,9 @@ struct EventTypes {
 constexpr EventTypes key_events{SDL_KEYDOWN, SDL_MOUSEMOTION - 1};
 constexpr std::size_t most_keystrokes_of_an_event = SDL_TEXTINPUTEVENT_TEXT_SIZE - 1;
 static_assert(KeystrokeQueue::capacity >= most_keystrokes_of_an_event);
-// How many held-back key events go on to SDL for one pump of its: few, as the program takes only
-// so many keystrokes at a time. They go on a release at a time, the release last in Xlib's
-// queue, where SDL's look for an auto-repeat behind it reads the connection once, not twice.
-constexpr std::size_t key_events_let_through_at_once = KeystrokeQueue::capacity;
+// How many held-back key events become SDL's key events at a time: few, as the program takes
+// only so many keystrokes at a time.
+constexpr std::size_t held_key_events_taken_at_once = KeystrokeQueue::capacity;
 
 constexpr bool is_within(EventTypes types, Uint32 type) {
     return type >= types.first && type <= types.last;
@@ -245,18 +244,8 @@ int Window::keep_key_event(void* window, SDL_Event* event) {
     if (!is_within(key_events, event->type)) {
         return 1;
     }
-    auto& self = *static_cast<Window*>(window);
-    self.key_events_.push_back(*event);
-    // SDL has looked for an auto-repeat behind the release: the next held keys go on at once,
-    // in the pump going on.
-    if (event->type == SDL_KEYUP) {
-        self.let_held_keys_through();
-    }
+    static_cast<Window*>(window)->key_events_.push_back(*event);
     return 0;
-}
-
-void Window::let_held_keys_through() {
-    key_events_to_let_through_ -= let_held_keys_through_to_a_release(key_events_to_let_through_);
 }
 
 int Window::present_if_due(const pc::VideoAdapter& video) {
@@ -272,8 +261,7 @@ void Window::take_events(KeystrokeQueue& keys) {
     }
     do {
         if (key_events_.empty()) {
-            key_events_to_let_through_ = key_events_let_through_at_once;
-            let_held_keys_through();
+            take_held_key_events(held_key_events_taken_at_once, key_events_);
         }
         pump_if_events_may_wait();
         SDL_Event event;
@@ -298,8 +286,7 @@ bool Window::has_events_for_sdl() const {
 }
 
 void Window::pump_if_events_may_wait() {
-    // SDL's pump reads the connection each time, and Xlib reads it again after each key release
-    // that ends its queue: only where something came is it worth it.
+    // SDL's pump reads the connection each time: only where something came is it worth it.
     if (has_events_for_sdl() || needs_polling()) {
         SDL_PumpEvents();
         may_have_unread_events_ = false;
@@ -333,6 +320,9 @@ void Window::take_key_event(const SDL_Event& event, KeystrokeQueue& keys) {
             break;
         case SDL_TEXTINPUT:
             take_text(event.text.text, keys);
+            break;
+        case SDL_KEYMAPCHANGED:
+            read_key_positions_again();
             break;
     }
 }

@@ -23,11 +23,19 @@
 #ifdef PENTRAIL_X11
 // Xlib's interface for extensions: the hook through which its events are read. It defines min
 // and max, which the code here does not use.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlibint.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #undef min
 #undef max
+#include <xkbcommon/xkbcommon.h>
+
+#include <array>
+#include <bitset>
+
+#include "x11_key_positions.hpp"
 #endif
 #ifdef PENTRAIL_WAYLAND
 #include <wayland-client.h>
@@ -133,7 +141,7 @@ void end_quietly_when_the_window_system_goes_away() {
 
 namespace {
 
-// A held key event, as small as a keystroke: what SDL reads of a key event (press or release, the
+// A held key event, as small as a keystroke: what is read of a key event (press or release, the
 // key, the modifiers and the time) beside what all of them share, which `key_event_rest` keeps.
 struct HeldKey {
     std::uint32_t time;
@@ -142,14 +150,18 @@ struct HeldKey {
     bool is_press;
 };
 static_assert(sizeof(HeldKey) == 8);
+// Key code 0 is no key's: the record of it marks where the window lost the keyboard's focus, in
+// the order of the key events around it.
+constexpr std::uint8_t focus_lost = 0;
 
 // The connection whose key events are held, Xlib's own conversion of its key events from the
 // protocol, what the key events share (the last one converted), and the key events read but not
-// yet let through.
+// yet taken.
 ::Display* held_display = nullptr;
 using WireToEvent = Bool (*)(::Display*, XEvent*, xEvent*);
 WireToEvent convert_key_press = nullptr;
 WireToEvent convert_key_release = nullptr;
+WireToEvent convert_focus_out = nullptr;
 XKeyEvent key_event_rest{};
 std::deque<HeldKey> held_keys;
 
@@ -167,15 +179,202 @@ Bool hold_key_event(::Display* display, XEvent* event, xEvent* wire) {
     return False;
 }
 
-XEvent rebuilt(const HeldKey& key) {
-    XEvent event{};
-    event.xkey = key_event_rest;
-    event.xkey.type = key.is_press ? KeyPress : KeyRelease;
-    event.xkey.time = key.time;
-    event.xkey.state = key.state;
-    event.xkey.keycode = key.keycode;
+// Called by Xlib for each focus-out event it reads, which goes on to its queue: where SDL takes
+// it for a loss of the focus (not one to a grab of the keyboard, nor within the window), the keys
+// down so far count as released.
+Bool note_focus_out(::Display* display, XEvent* event, xEvent* wire) {
+    const Bool is_converted = convert_focus_out(display, event, wire);
+    const XFocusChangeEvent& focus = event->xfocus;
+    if (is_converted && focus.mode != NotifyGrab && focus.mode != NotifyUngrab &&
+        focus.detail != NotifyInferior && focus.detail != NotifyPointer) {
+        held_keys.push_back({0, 0, focus_lost, false});
+    }
+    return is_converted;
+}
+
+XKeyEvent rebuilt(const HeldKey& key) {
+    XKeyEvent event = key_event_rest;
+    event.type = key.is_press ? KeyPress : KeyRelease;
+    event.time = key.time;
+    event.state = key.state;
+    event.keycode = key.keycode;
     return event;
 }
+
+// The SDL modifier that a modifier key holds down, by the key's SDL key code, which follows the
+// layout (Caps Lock made a Control key holds Control); none for other keys.
+Uint16 modifier_of(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_LSHIFT:
+            return KMOD_LSHIFT;
+        case SDLK_RSHIFT:
+            return KMOD_RSHIFT;
+        case SDLK_LCTRL:
+            return KMOD_LCTRL;
+        case SDLK_RCTRL:
+            return KMOD_RCTRL;
+        case SDLK_LALT:
+            return KMOD_LALT;
+        case SDLK_RALT:
+            return KMOD_RALT;
+        case SDLK_LGUI:
+            return KMOD_LGUI;
+        case SDLK_RGUI:
+            return KMOD_RGUI;
+        case SDLK_MODE:
+            return KMOD_MODE;
+        default:
+            return KMOD_NONE;
+    }
+}
+
+// The lock that a press of `key` turns over.
+Uint16 lock_of(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_CAPSLOCK:
+            return KMOD_CAPS;
+        case SDLK_NUMLOCKCLEAR:
+            return KMOD_NUM;
+        default:
+            return KMOD_NONE;
+    }
+}
+
+bool is_control_character(char byte) {
+    const auto code = static_cast<unsigned char>(byte);
+    return code < 0x20 || code == 0x7F;
+}
+
+// Makes SDL's key events of the held key events as SDL's X11 driver makes them of the events in
+// Xlib's queue: the key by its position (the server's key names), the modifiers as SDL keeps
+// them (each Shift, Ctrl, Alt and GUI key down, by its SDL key code, which follows the layout;
+// Caps Lock and Num Lock as the event says they are, turned over by the press of the lock key
+// itself), and the text that Xlib looks up in the user's layout for a press: none where it is a
+// control character (as Control makes of letters), none for a dead key, which composes nothing.
+class KeyEventMaker {
+  public:
+    KeyEventMaker(::Display* display, Uint32 window_id) : display_(display), window_id_(window_id) {
+        read_key_positions();
+    }
+
+    void read_key_positions() {
+        scancodes_ = scancodes_by_key_position(display_);
+        num_lock_mask_ = XkbKeysymToModifiers(display_, XK_Num_Lock);
+    }
+
+    void add_events_of(const HeldKey& held, std::deque<SDL_Event>& events) {
+        const SDL_Scancode key = scancodes_[held.keycode];
+        if (held.keycode == focus_lost) {
+            release_every_key(events);
+        } else if (held.is_press) {
+            add_press(key, held, events);
+        } else if (key != SDL_SCANCODE_UNKNOWN && keys_down_.test(key)) {
+            add_release(key, held.state, events);
+        }
+    }
+
+  private:
+    void add_press(SDL_Scancode key, const HeldKey& held, std::deque<SDL_Event>& events) {
+        if (key != SDL_SCANCODE_UNKNOWN) {
+            const SDL_Keycode symbol = SDL_GetKeyFromScancode(key);
+            const bool is_repeat = keys_down_.test(key);
+            keys_down_.set(key);
+            modifier_keys_down_ |= modifier_of(symbol);
+            const Uint16 turned_over = is_repeat ? Uint16{KMOD_NONE} : lock_of(symbol);
+            locks_ = static_cast<Uint16>(locks_in(held.state) ^ turned_over);
+            events.push_back(key_event(SDL_KEYDOWN, key, symbol, is_repeat));
+        }
+        if (std::optional<SDL_Event> text = text_of(rebuilt(held))) {
+            events.push_back(*text);
+        }
+    }
+
+    void add_release(SDL_Scancode key, unsigned state, std::deque<SDL_Event>& events) {
+        // The server turns a lock off only at the release of its key, which SDL turned off at
+        // its press: at the lock key's release the locks stay those after its press.
+        if (lock_of(SDL_GetKeyFromScancode(key)) == KMOD_NONE) {
+            locks_ = locks_in(state);
+        }
+        release(key, events);
+    }
+
+    void release(SDL_Scancode key, std::deque<SDL_Event>& events) {
+        const SDL_Keycode symbol = SDL_GetKeyFromScancode(key);
+        keys_down_.reset(key);
+        modifier_keys_down_ &= static_cast<Uint16>(~modifier_of(symbol));
+        events.push_back(key_event(SDL_KEYUP, key, symbol, false));
+    }
+
+    // As SDL does when its window loses the focus: the keys down are released, as they will be
+    // where the focus went.
+    void release_every_key(std::deque<SDL_Event>& events) {
+        for (std::size_t key = 0; key < keys_down_.size(); ++key) {
+            if (keys_down_.test(key)) {
+                release(static_cast<SDL_Scancode>(key), events);
+            }
+        }
+    }
+
+    // The locks on in an X event's `state`, which is the one before the event.
+    Uint16 locks_in(unsigned state) const {
+        Uint16 locks = KMOD_NONE;
+        if ((state & LockMask) != 0) {
+            locks |= KMOD_CAPS;
+        }
+        if ((state & num_lock_mask_) != 0) {
+            locks |= KMOD_NUM;
+        }
+        return locks;
+    }
+
+    SDL_Event key_event(SDL_EventType type, SDL_Scancode key, SDL_Keycode symbol,
+                        bool is_repeat) const {
+        SDL_Event event{};
+        event.key.type = type;
+        event.key.timestamp = SDL_GetTicks();
+        event.key.windowID = window_id_;
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.repeat = is_repeat ? 1 : 0;
+        event.key.keysym.scancode = key;
+        event.key.keysym.sym = symbol;
+        event.key.keysym.mod = static_cast<Uint16>(modifier_keys_down_ | locks_);
+        return event;
+    }
+
+    std::optional<SDL_Event> text_of(XKeyEvent press) const {
+        if (!SDL_IsTextInputActive()) {
+            return std::nullopt;
+        }
+        std::array<char, 4> looked_up{};
+        KeySym symbol = NoSymbol;
+        const int length =
+            XLookupString(&press, looked_up.data(), looked_up.size(), &symbol, nullptr);
+        if (length == 1 && is_control_character(looked_up[0])) {
+            return std::nullopt;
+        }
+        SDL_Event event{};
+        event.text.type = SDL_TEXTINPUT;
+        event.text.timestamp = SDL_GetTicks();
+        event.text.windowID = window_id_;
+        const bool has_character = xkb_keysym_to_utf8(static_cast<xkb_keysym_t>(symbol),
+                                                      event.text.text, sizeof event.text.text) > 0;
+        if (!has_character || is_control_character(event.text.text[0])) {
+            return std::nullopt;
+        }
+        return event;
+    }
+
+    ::Display* display_;
+    Uint32 window_id_;
+    ScancodesOfKeyCodes scancodes_{};
+    unsigned num_lock_mask_ = 0;
+    std::bitset<SDL_NUM_SCANCODES> keys_down_;
+    Uint16 modifier_keys_down_ = KMOD_NONE;
+    // Caps Lock and Num Lock, on as the last key event left them.
+    Uint16 locks_ = KMOD_NONE;
+};
+
+std::optional<KeyEventMaker> key_event_maker;
 
 }  // namespace
 
@@ -185,8 +384,10 @@ void hold_back_key_events(SDL_Window* window) {
         return;
     }
     held_display = info->info.x11.display;
+    key_event_maker.emplace(held_display, SDL_GetWindowID(window));
     convert_key_press = XESetWireToEvent(held_display, KeyPress, hold_key_event);
     convert_key_release = XESetWireToEvent(held_display, KeyRelease, hold_key_event);
+    convert_focus_out = XESetWireToEvent(held_display, FocusOut, note_focus_out);
 }
 
 bool has_held_keys() {
@@ -197,22 +398,19 @@ bool has_queued_events() {
     return held_display && XEventsQueued(held_display, QueuedAlready) > 0;
 }
 
-std::size_t let_held_keys_through_to_a_release(std::size_t most) {
-    if (!held_display) {
-        return 0;
+void take_held_key_events(std::size_t most, std::deque<SDL_Event>& events) {
+    const auto count = static_cast<std::ptrdiff_t>(std::min(most, held_keys.size()));
+    const auto taken = held_keys.begin() + count;
+    for (auto key = held_keys.begin(); key != taken; ++key) {
+        key_event_maker->add_events_of(*key, events);
     }
-    const auto release = std::find_if(held_keys.begin(), held_keys.end(),
-                                      [](const HeldKey& key) { return !key.is_press; });
-    const auto count = std::min(
-        {most, held_keys.size(), static_cast<std::size_t>(release - held_keys.begin()) + 1});
-    const auto through = held_keys.begin() + static_cast<std::ptrdiff_t>(count);
-    // Each event put back goes before those already there: the newest first.
-    for (auto key = std::make_reverse_iterator(through); key != held_keys.rend(); ++key) {
-        XEvent event = rebuilt(*key);
-        XPutBackEvent(held_display, &event);
+    held_keys.erase(held_keys.begin(), taken);
+}
+
+void read_key_positions_again() {
+    if (key_event_maker) {
+        key_event_maker->read_key_positions();
     }
-    held_keys.erase(held_keys.begin(), through);
-    return count;
 }
 #endif
 

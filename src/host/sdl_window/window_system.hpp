@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 
 namespace host::sdl_window {
@@ -44,30 +45,32 @@ void set_latin1_title(SDL_Window* window, const char* utf8_title);
 void end_quietly_when_the_window_system_goes_away();
 
 // On X11, the key events read from the server wait here, in their order, instead of in Xlib's
-// queue: at each key release SDL looks through that whole queue for the press of an auto-repeat,
-// which makes a flood of waiting keys cost the square of their number, and then reads the
-// connection twice when it found none (once where the release ends the queue). They go on to SDL
-// a few at a time, each run ending with a release, by `let_held_keys_through_to_a_release`.
-// Elsewhere, nothing is held.
+// queue, and become SDL's key events (key down, its text, key up) only as the program takes them,
+// made here rather than by SDL's X11 driver: at each key release that looks through Xlib's whole
+// queue for the press of an auto-repeat, and reads the connection for it, so that a flood of
+// waiting keys cost as many reads as keys. The keys are made as SDL makes them: each key by its
+// position, SDL's modifiers, the text of the user's layout, and a press of a key already down as
+// its auto-repeat (the server reports no release between, as SDL asks it). Elsewhere, nothing
+// is held.
 void hold_back_key_events(SDL_Window* window);
 bool has_held_keys();
-// Puts the held key events up to the oldest release, at most `most`, the oldest first, where
-// SDL's next pump, or the one going on, takes them; how many.
-std::size_t let_held_keys_through_to_a_release(std::size_t most);
-// Whether Xlib's queue holds events, read from the server or let through, for SDL's next pump.
+// Appends the SDL events of the oldest held key events, at most `most` of them, to `events`.
+void take_held_key_events(std::size_t most, std::deque<SDL_Event>& events);
+// Reads the keys' positions again, after SDL reported a change of the keyboard's mapping.
+void read_key_positions_again();
+// Whether Xlib's queue holds events read from the server for SDL's next pump.
 bool has_queued_events();
 #else
 // Built without Xlib, the program leaves the X server's going away to Xlib's own handler, which
-// exits with status 1, and holds no key events: they all wait in Xlib's queue for SDL.
+// exits with status 1, and holds no key events: SDL's X11 driver makes them.
 inline void set_latin1_title(SDL_Window*, const char*) {}
 inline void end_quietly_when_the_window_system_goes_away() {}
 inline void hold_back_key_events(SDL_Window*) {}
 inline bool has_held_keys() {
     return false;
 }
-inline std::size_t let_held_keys_through_to_a_release(std::size_t) {
-    return 0;
-}
+inline void take_held_key_events(std::size_t, std::deque<SDL_Event>&) {}
+inline void read_key_positions_again() {}
 inline bool has_queued_events() {
     return false;
 }

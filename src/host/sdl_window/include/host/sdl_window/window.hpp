@@ -54,9 +54,6 @@ class Window : public PolledOutput, private NativeWindow, private WindowCommands
     // SDL's event filter: a key event goes into the program's own queue, which has no bound,
     // rather than SDL's, which drops events beyond its room.
     static int keep_key_event(void* window, SDL_Event* event);
-    // Lets held key events through to SDL, up to the next release, within what is left of
-    // `key_events_to_let_through_`.
-    void let_held_keys_through();
     // Whether SDL's pump would find events: in the connection since it was found readable or
     // since the window talked to the server, or in Xlib's queue.
     bool has_events_for_sdl() const;
@@ -87,10 +84,9 @@ class Window : public PolledOutput, private NativeWindow, private WindowCommands
     // it readable, and since the window talked to the server, whose answers Xlib waits for
     // (reading events that came before them, and maybe after); at first.
     bool may_have_unread_events_ = true;
-    // The key events that SDL reported, oldest first, not yet made keystrokes.
+    // The key events that SDL reported or that were made of held key events, oldest first, not
+    // yet made keystrokes.
     std::deque<SDL_Event> key_events_;
-    // How many more held key events go on to SDL in this pump of its.
-    std::size_t key_events_to_let_through_ = 0;
     Keyboard keyboard_;
     // The keys held down now; SDL's Wayland driver makes their auto-repeat when it is looked at.
     std::bitset<SDL_NUM_SCANCODES> keys_held_;
