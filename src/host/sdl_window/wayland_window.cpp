@@ -7,13 +7,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <list>
 #include <optional>
 
 #include "host/sdl_window/keyboard.hpp"
 #include "host/window/window_picture.hpp"
+#include "environment.hpp"
 #include "pointer_arrow.hpp"
 #include "shared_memory_buffers.hpp"
 #include "title_bar.hpp"
@@ -30,11 +30,6 @@ constexpr const char* app_id = "pentrail";
 // The most keystrokes one key event makes: its own and its character's.
 constexpr std::size_t most_keystrokes_of_a_key_event = 2;
 constexpr std::int32_t millihertz_a_hertz = 1000;
-
-bool is_set(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value && *value;
-}
 
 template <typename Proxy>
 std::uint32_t version_of(Proxy* proxy) {

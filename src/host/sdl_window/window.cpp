@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console_switch.hpp"
+#include "environment.hpp"
 #include "host/keys/utf8_decoder.hpp"
 #include "wayland_probe.hpp"
 #include "window_system.hpp"
@@ -47,11 +48,6 @@ bool take_event_within(EventTypes types, SDL_Event& event) {
 // Takes the oldest event waiting in SDL's queue.
 bool take_event(SDL_Event& event) {
     return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
-}
-
-bool is_set(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value && *value;
 }
 
 bool is_on_a_virtual_console() {
