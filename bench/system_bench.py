@@ -378,7 +378,10 @@ def wayland_window_peak_mib(display, weston):
             display.press(output, "4")
             return wayland.region_of(display.screenshot(output), PALETTE[RED])
 
-        harness.wait_until(turned_red, "the program's red window on weston")
+        # The window takes the keyboard some time after it shows, longer on a loaded machine.
+        harness.wait_until(
+            turned_red, "the program's red window on weston", timeout=6 * harness.DEADLINE
+        )
         time.sleep(MEMORY_SETTLE_SECONDS)
         peak, largest = peak_resident_mib(pid), largest_mappings(pid)
         run.terminal.press("q")
