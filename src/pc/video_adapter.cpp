@@ -28,7 +28,6 @@ Palette default_palette(std::uint8_t video_mode) {
 VideoAdapter::VideoAdapter(const VideoSetup& setup, TextScreen& text_screen)
     : text_screen_(text_screen),
       hardware_(setup.hardware),
-      display_class_(display_class_of(setup.hardware.adapter)),
       equipment_byte_(setup.equipment_byte),
       video_mode_(setup.video_mode),
       cursor_shape_(setup.cursor_shape),

@@ -39,7 +39,6 @@ Screen::Screen(pc::VideoAdapter& video)
 
 void Screen::identify_hardware() {
     hardware_ = video_.hardware();
-    display_class_ = pc::display_class_of(hardware_.adapter);
     checked_equipment_byte_ = video_.equipment_byte();
 }
 

@@ -154,7 +154,7 @@ class VideoAdapter {
 
     // Identification.
     VideoHardware hardware() const { return hardware_; }
-    DisplayClass display_class() const { return display_class_; }
+    DisplayClass display_class() const { return display_class_of(hardware_.adapter); }
     std::uint8_t equipment_byte() const { return equipment_byte_; }
     void set_equipment_byte(std::uint8_t value) { equipment_byte_ = value; }
 
@@ -229,8 +229,6 @@ class VideoAdapter {
 
     TextScreen& text_screen_;
     const VideoHardware hardware_;
-    // Of the hardware, which never changes: asked by every colour change.
-    const DisplayClass display_class_;
     std::uint8_t equipment_byte_;
     std::uint8_t video_mode_;
     TextPosition cursor_position_{0, 0};

@@ -60,7 +60,7 @@ class Screen {
     void restore_start_screen();
 
     bool is_graphics_mode() const { return video_.is_graphics_mode(); }
-    pc::DisplayClass display_class() const { return display_class_; }
+    pc::DisplayClass display_class() const { return pc::display_class_of(hardware_.adapter); }
     bool is_used() const { return used_; }
     // Every screen operation and every draw-command string marks the screen used.
     void mark_used() { used_ = true; }
@@ -93,8 +93,6 @@ class Screen {
     pc::VideoAdapter& video_;
     StartState start_;
     pc::VideoHardware hardware_{};
-    // Of the hardware identified, set with it: asked by every colour change.
-    pc::DisplayClass display_class_{};
     std::uint8_t checked_equipment_byte_ = 0;
     bool used_ = false;
     ClipRectangle clip_{0, 0, pc::surface_width - 1, pc::surface_height - 1};
