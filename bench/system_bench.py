@@ -369,10 +369,12 @@ def wayland_window_peak_mib(display, weston):
     """The program's peak resident size, its window on weston (its X11 back end on `display`)
     turned red by its key, which is typed until the window has the keyboard's focus; and the
     largest parts of it."""
+    # The focus moves onto weston's output before the program starts: the xterm and the window
+    # on X11 of the round took it.
+    output = wayland.focused_output(display)
     with harness.TerminalRun(weston.command()) as run:
         run.start()
         pid = run.program_pid()
-        output = display.windows_of_class(wayland.COMPOSITOR_CLASS)[0]
 
         def turned_red():
             display.press(output, "4")
@@ -397,9 +399,6 @@ def bench_memory(display, report):
          f"--height={wayland.OUTPUT_HEIGHT}"],
         {"DISPLAY": display.name},
     ) as weston:
-        harness.wait_until(
-            lambda: display.windows_of_class(wayland.COMPOSITOR_CLASS), "weston's output window"
-        )
         for _ in range(MEMORY_ROUNDS):
             xterm.append(xterm_peak_mib(display))
             peak, status = x11_window_peak_mib(display)

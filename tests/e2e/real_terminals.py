@@ -246,9 +246,7 @@ class FootTest(RealTerminalTest, unittest.TestCase):
             {"DISPLAY": cls.display.name},
             "[shell]\npanel-position=none\nbackground-color=0xff203040\n",
         )
-        cls.output = harness.wait_until(
-            lambda: cls.display.windows_of_class(wayland.COMPOSITOR_CLASS), "weston's output"
-        )[0]
+        cls.output = wayland.focused_output(cls.display)
 
     @classmethod
     def tearDownClass(cls):

@@ -175,6 +175,19 @@ def cpu_seconds_and_wakeups(pid):
     return run_nanoseconds / 1e9, switches
 
 
+def focused_output(display):
+    """Weston's output window on `display` once it shows, given the X keyboard focus. It takes the
+    focus before any client of weston starts: a move of the focus onto the output while a client
+    has the seat's keyboard makes weston's X11 back end take the keyboard from the client and give
+    it back, which it at times failed to do (wl_keyboard.leave and no enter after it), and the
+    client then got no key at all."""
+    output = harness.wait_until(
+        lambda: display.windows_of_class(COMPOSITOR_CLASS), "weston's output window"
+    )[0]
+    display.focus(output)
+    return output
+
+
 class WaylandWindowTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -184,9 +197,7 @@ class WaylandWindowTest(unittest.TestCase):
              f"--height={OUTPUT_HEIGHT}"],
             {"DISPLAY": cls.display.name},
         )
-        cls.output = harness.wait_until(
-            lambda: cls.display.windows_of_class(COMPOSITOR_CLASS), "weston's output window"
-        )[0]
+        cls.output = focused_output(cls.display)
         # Weston draws its pointer into the output where the X server's pointer last moved over
         # the output window, and in the output's middle before that: the pointer goes to the
         # output's top left corner, which Crop leaves out.
